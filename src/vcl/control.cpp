@@ -93,6 +93,7 @@ void TControl::Loaded() {
   if (parent_) ParentChanged();
   UpdateExplicitBounds();
   UpdateAnchorRules();
+  if (auto_size_) AdjustSize();
 }
 
 // A control streams its position as the published Left and Top: the

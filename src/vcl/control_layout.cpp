@@ -161,7 +161,9 @@ bool TControl::CheckNewSize(int32_t& width, int32_t& height) {
   int32_t w = std::max(width, 0);
   int32_t h = std::max(height, 0);
   if (!CanResize(w, h)) return false;
-  if (auto_size_ && !CanAutoSize(w, h)) return false;
+  // Sizes read from a stream are taken as stored; auto size applies once the
+  // whole control is read (Loaded), when its text, font and picture are known.
+  if (auto_size_ && !ComponentState().Contains(csLoading) && !CanAutoSize(w, h)) return false;
   DoConstrainedResize(w, h);
   width = std::max(w, 0);
   height = std::max(h, 0);

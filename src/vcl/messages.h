@@ -44,6 +44,21 @@ inline constexpr UINT CM_RECREATEWND = CM_BASE + 51;
 inline constexpr UINT CM_CONTROLLISTCHANGE = CM_BASE + 44;
 inline constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
 inline constexpr UINT CM_PARENTDOUBLEBUFFEREDCHANGED = CM_BASE + 70;
+// A key that a window does not take itself (Enter, Escape), offered to the
+// controls of its top-level window: WParam the key, a non-zero result when
+// a control took it (a default or cancel button).
+inline constexpr UINT CM_DIALOGKEY = CM_BASE + 29;
+// A clicked button's modal result (WParam) for its top-level window.
+inline constexpr UINT CM_MODALRESULT = CM_BASE + 71;
+
+// Notifications that native controls send their parent window come back to
+// the control they are about as CN_BASE + the message (CN_COMMAND, ...), so
+// that each control handles its own.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
+inline constexpr UINT CN_CTLCOLOREDIT = CN_BASE + WM_CTLCOLOREDIT;
+inline constexpr UINT CN_CTLCOLORBTN = CN_BASE + WM_CTLCOLORBTN;
+inline constexpr UINT CN_CTLCOLORSTATIC = CN_BASE + WM_CTLCOLORSTATIC;
 
 // The signed 16-bit halves of a packed point, as mouse messages carry it.
 inline TPoint PointFromLParam(LPARAM value) {

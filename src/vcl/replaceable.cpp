@@ -5,6 +5,7 @@
 #include "rtl/wide_string.h"
 #include "vcl/colors.h"
 #include "vcl/control_access.h"
+#include "vcl/image.h"
 #include "vcl/picture.h"
 #include "vcl/scrolling_win_control.h"
 
@@ -65,3 +66,5 @@ constinit TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWMSetCursorS
                                                                                    &DefaultWinControlWMSetCursor);
 constinit TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWndProcSlot(u"TWinControl.WndProc",
                                                                                &DefaultWinControlWndProc);
+
+constinit TReplaceableSlot<void(TImage&)> ImagePaintSlot(u"TImage.Paint", &DefaultImagePaint);

@@ -22,6 +22,7 @@
 
 class TFiler;
 class TPicture;
+class TImage;
 class TControl;
 class TWinControl;
 class TScrollingWinControl;
@@ -138,3 +139,6 @@ extern TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWMSetCursorSlot
 // their own (TControlAccess): the windowed control's special cases, the
 // routing of mouse messages to windowless children, and TControl's WndProc.
 extern TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWndProcSlot;
+
+// image.h: TImage.Paint (the canvas is bound to the paint's context).
+extern TReplaceableSlot<void(TImage&)> ImagePaintSlot;

@@ -585,11 +585,46 @@ void TWinControl::KeyDown(uint16_t& key, TShiftState shift) { OnKeyDown(this, ke
 void TWinControl::KeyUp(uint16_t& key, TShiftState shift) { OnKeyUp(this, key, shift); }
 void TWinControl::KeyPress(char16_t& key) { OnKeyPress(this, key); }
 
+namespace {
+
+// Enter and Escape, unless the window wants them itself (a multi-line edit
+// box): they belong to the window's default and cancel buttons.
+bool IsDialogKey(TWinControl& control, uint16_t key, const TMessage& message) {
+  if (key != VK_RETURN && key != VK_ESCAPE) return false;
+  if (KeyboardShiftState().Contains(ssAlt) || KeyboardShiftState().Contains(ssCtrl)) return false;
+  MSG msg{control.HandleAllocated() ? control.Handle() : nullptr, message.Msg, message.WParam, message.LParam, 0, {}};
+  TMessage query{WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&msg), 0};
+  control.DefaultHandler(query);
+  return (query.Result & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) == 0;
+}
+
+TWinControl& TopLevelParent(TWinControl& control) {
+  TWinControl* top = &control;
+  while (top->Parent()) top = top->Parent();
+  return *top;
+}
+
+}  // namespace
+
 void TWinControl::WMKeyDown(TMessage& message) {
   auto key = TWMKey{message}.CharCode();
   KeyDown(key, KeyboardShiftState());
   if (key == 0) return;  // swallowed
+  if (IsDialogKey(*this, key, message) && TopLevelParent(*this).Perform(CM_DIALOGKEY, key, message.LParam) != 0) {
+    return;
+  }
   TWMKey{message}.SetCharCode(key);
+  DefaultHandler(message);
+}
+
+void TWinControl::CMDialogKey(TMessage& message) { Broadcast(message); }
+
+void TWinControl::WMNotifyFromChild(TMessage& message) {
+  TWinControl* child = FindControl(reinterpret_cast<HWND>(message.LParam));
+  if (child && child != this && child->Parent() == this) {
+    message.Result = child->Perform(CN_BASE + message.Msg, message.WParam, message.LParam);
+    return;
+  }
   DefaultHandler(message);
 }
 
@@ -670,6 +705,11 @@ void TWinControl::Dispatch(TMessage& message) {
     case WM_MOUSEACTIVATE: WMMouseActivate(message); break;
     case WM_CONTEXTMENU: WMContextMenu(message); break;
     case CM_INVALIDATE: CMInvalidate(message); break;
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC: WMNotifyFromChild(message); break;
+    case CM_DIALOGKEY: CMDialogKey(message); break;
     case CM_PARENTDOUBLEBUFFEREDCHANGED: CMParentDoubleBufferedChanged(message); break;
     case WM_SETFOCUS: WMSetFocus(message); break;
     case WM_KILLFOCUS: WMKillFocus(message); break;

@@ -225,6 +225,11 @@ class TWinControl : public TControl {
   virtual void WMMouseActivate(TMessage& message);
   virtual void WMContextMenu(TMessage& message);
   virtual void CMInvalidate(TMessage& message);
+  // WM_COMMAND and WM_CTLCOLOR... from a native child: passed back to the
+  // child's control as CN_... (the window's default handling for others).
+  virtual void WMNotifyFromChild(TMessage& message);
+  // Offers the key to every child until one takes it.
+  virtual void CMDialogKey(TMessage& message);
   virtual void CMParentDoubleBufferedChanged(TMessage& message);
   void ParentChanged() override;
   virtual void WMSetFocus(TMessage& message);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/custom_controls.h"
+#include "vcl/label.h"
 
 // What the controls of one test did, in order ("a:paint", "b:enter", ...).
 using EventLog = std::vector<std::string>;
@@ -64,6 +65,34 @@ class PaintedWindow : public TCustomControl {
 
  protected:
   void Paint() override;
+};
+
+// A new control of class T owned by and inside `parent`, at `bounds`.
+template <class T>
+T* AddControl(TWinControl& parent, TRect bounds) {
+  auto* control = new T(&parent);
+  control->SetBoundsRect(bounds);
+  control->SetParent(&parent);
+  return control;
+}
+
+inline TLabel* AddLabel(TWinControl& parent, const char16_t* caption, TRect bounds) {
+  auto* label = AddControl<TLabel>(parent, bounds);
+  label->SetCaption(caption);
+  return label;
+}
+
+// A link's hover handlers: the underline comes with the mouse and goes with
+// it; the font's other style flags stay.
+struct LinkHover : TObject {
+  void Enter(TObject* sender) {
+    TFont& font = static_cast<TControl*>(sender)->Font();
+    font.SetStyle(font.Style() + TFontStyles{fsUnderline});
+  }
+  void Leave(TObject* sender) {
+    TFont& font = static_cast<TControl*>(sender)->Font();
+    font.SetStyle(font.Style() - TFontStyles{fsUnderline});
+  }
 };
 
 // Delivers the messages waiting for this thread's windows.

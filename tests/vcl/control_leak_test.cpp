@@ -4,7 +4,12 @@
 
 #include "control_fixtures.h"
 #include "dib_surface.h"
+#include "vcl/bitmap.h"
 #include "vcl/handle_owners.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+#include "vcl/panels.h"
+#include "vcl/std_controls.h"
 
 namespace {
 
@@ -39,6 +44,40 @@ TEST(ControlLeaks, ThousandControlsGiveBackEveryWindowAndGdiObject) {
   }
   EXPECT_EQ(FrameworkHandleCounts(), before);
   for (HWND window : windows) EXPECT_FALSE(IsWindow(window));
+}
+
+TEST(ControlLeaks, StandardControlsGiveBackEveryWindowAndDeviceContext) {
+  const TFrameworkHandleCounts before = FrameworkHandleCounts();
+  {
+    TestHost host(nullptr, 300, 200);
+    host.SetDoubleBuffered(true);
+    host.Open();
+    DibSurface surface(300, 200);
+    TBitmap picture(20, 20, pf24bit);
+    for (int i = 0; i < 50; ++i) {
+      auto* group = CreateObject<TGroupBox>(&host);
+      group->SetCaption(u"group");
+      group->SetParent(&host);
+      auto* panel = CreateObject<TPanel>(group);
+      panel->SetParent(group);
+      auto* label = CreateObject<TLabel>(panel);
+      label->SetCaption(u"label");
+      label->SetParent(panel);
+      auto* image = CreateObject<TImage>(group);
+      image->Picture().Assign(&picture);
+      image->SetParent(group);
+      for (TWinControl* native : std::initializer_list<TWinControl*>{CreateObject<TButton>(group),
+                                                                      CreateObject<TEdit>(group),
+                                                                      CreateObject<TCheckBox>(group)}) {
+        native->SetParent(group);
+        SendMessageW(native->Handle(), WM_CHAR, u'x', 1);
+      }
+      UpdateWindow(host.Handle());
+      host.PaintTo(surface.dc(), 0, 0);
+      Free(group);
+    }
+  }
+  EXPECT_EQ(FrameworkHandleCounts(), before);
 }
 
 }  // namespace
