@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# A bounded fuzz run as part of the tests: png_codec_fuzz for 60 s, seeded
-# with the PNG corpus; fails when the target crashes, leaks or hangs. Builds
-# only the fuzz target and what it links.
+# Bounded fuzz runs as part of the tests: png_codec_fuzz for 60 s, seeded
+# with the PNG corpus, and rdg_descriptor_fuzz for 30 s, seeded with hostile
+# descriptors; fails when a target crashes, leaks or hangs. Builds only the
+# fuzz targets and what they link.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 echo "=== fuzz smoke: png_codec_fuzz, 60 s over the PNG corpus ==="
-"$root/scripts/fuzz.sh" png_codec_fuzz 60 "$root/../shared/png-corpus"
+status=0
+"$root/scripts/fuzz.sh" png_codec_fuzz 60 "$root/../shared/png-corpus" || status=1
+echo "=== fuzz smoke: rdg_descriptor_fuzz, 30 s over hostile descriptors ==="
+"$root/scripts/fuzz.sh" rdg_descriptor_fuzz 30 "$root/fuzz/seeds/rdg" || status=1
+exit $status

@@ -41,7 +41,15 @@ int32_t TStringValueList::CompareStrings(StringView a, StringView b) const {
   return 0;
 }
 
-int32_t TStringValueList::IndexOfName(StringView name) const { return IndexOf(name); }
+int32_t TStringValueList::IndexOfName(StringView name) const {
+  // Lines sort by their names read up to the separator, so the probe carries
+  // one too: a bare probe would read its end as code 0 and sort before a
+  // longer name such as "key!", missing "key=..." behind it.
+  if (SeparatorPos(name) != StringView::npos) return IndexOf(name);
+  String probe(name);
+  probe += NameValueSeparator();
+  return IndexOf(probe);
+}
 
 void TStringValueList::Put(int32_t index, const String& s) {
   if (index < 0 || index >= Count()) Error(u"List index out of bounds (%d)", index);

@@ -69,6 +69,15 @@ TEST(StringValueList, OrdersAndFindsByName) {
   EXPECT_EQ(list.Add(u"abc"), 1);
   EXPECT_EQ(list.Count(), 3);
 
+  // A longer name whose next character sorts below the separator ("abc!")
+  // stands before "abc=..." and must not hide it from the search.
+  list.Add(u"abc!=pinned");
+  EXPECT_EQ(Lines(list), (std::vector<String>{u"ab=0", u"abc!=pinned", u"abc=1", u"abcd=2"}));
+  EXPECT_EQ(list.IndexOfName(u"abc"), 2);
+  EXPECT_EQ(list.IndexOfName(u"abc!"), 1);
+  EXPECT_EQ(list.Values(u"abc"), u"1");
+  list.Delete(1);
+
   list.SetCaseSensitive(true);
   EXPECT_EQ(list.IndexOfName(u"ABC"), -1);
   EXPECT_EQ(list.IndexOfName(u"abc"), 1);
