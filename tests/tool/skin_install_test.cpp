@@ -93,7 +93,7 @@ TEST_F(SkinInstall, AMissingSkinFolderAnUnwritableMainIniAndAFailedStartAreRepor
   DeleteFileW(WideCStr(install_dir_ + u"Skin\\public.dll"));
   DeleteFileW(WideCStr(InstalledSkinPath(install_dir_, u"blue")));
   ASSERT_TRUE(RemoveDirectoryW(WideCStr(install_dir_ + u"Skin")));
-  shell_->shellExecute = [](const ShellExecuteCall&) -> INT_PTR { return SE_ERR_FNF; };
+  shell_->shellExecute = [](const ShellExecuteCall&) -> INT_PTR { return ERROR_FILE_NOT_FOUND; };
   std::vector<String> problems = Apply();
   ASSERT_EQ(problems.size(), 3u);
   EXPECT_NE(problems[0].find(u"does not exist"), String::npos);
@@ -102,10 +102,9 @@ TEST_F(SkinInstall, AMissingSkinFolderAnUnwritableMainIniAndAFailedStartAreRepor
   EXPECT_FALSE(DirectoryExists(install_dir_ + u"Skin")) << "the suite's folders are not the tool's to make";
 
   CreateDirectoryW(WideCStr(install_dir_ + u"Skin"), nullptr);
-  SetFileAttributesW(WideCStr(MainIni()), FILE_ATTRIBUTE_READONLY);
+  const auto locker = HoldFile(MainIni(), 20000);
   problems = Apply();
-  SetFileAttributesW(WideCStr(MainIni()), FILE_ATTRIBUTE_NORMAL);
-  ASSERT_EQ(problems.size(), 2u);
+  ASSERT_EQ(problems.size(), 2u) << StringToUtf8(problems[0]);
   EXPECT_NE(problems[0].find(MainIni()), String::npos);
   EXPECT_NE(ReadBytes(MainIni()).find("Skin=classic"), std::string::npos);
   EXPECT_TRUE(Installed());

@@ -1,5 +1,6 @@
 #include "tool_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -37,7 +38,7 @@ INT_PTR StartProgram(const String& file) {
   String command = u"\"" + file + u"\"";
   if (!CreateProcessW(WideCStr(file), WideBuffer(command), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    return SE_ERR_FNF;
+    return ERROR_FILE_NOT_FOUND;  // as the shell reports it
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -66,12 +67,12 @@ ScopedUninstallEntry::ScopedUninstallEntry(std::u16string_view key, std::optiona
 ScopedUninstallEntry::~ScopedUninstallEntry() { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, WideCStr(key_), view_, 0); }
 
 std::string ReadBytes(const String& path) {
-  std::ifstream in(std::wstring(path.begin(), path.end()), std::ios::binary);
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteBytes(const String& path, std::string_view bytes) {
-  std::ofstream(std::wstring(path.begin(), path.end()), std::ios::binary) << bytes;
+  std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
 }
 
 bool SameFileContent(const String& a, const String& b) {
@@ -114,6 +115,7 @@ void ToolTest::TearDown() {
     WaitForProcessesToEnd(program, 5000);
   }
   DeleteFileW(WideCStr(MainIni()));
+  DeleteFileW(WideCStr(MainIni() + u".held"));  // a locker's marker
   RemoveDirectoryW(WideCStr(data_dir_));
   entry_.reset();
   boxes_.reset();
