@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "package_reader.h"
+#include "resource_collection.h"
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
 #include "rtl/wide_string.h"
@@ -179,6 +180,24 @@ TEST_F(SkinBuild, ANameWithRccIsBuiltUnderItsBaseNameButNotInstalled) {
   EXPECT_TRUE(FileExists(tool_dir_ + u"NewSkin\\x.rcc"));
   EXPECT_TRUE(Contains(PackagedPaths(tool_dir_ + u"NewSkin\\x.rcc"), u"/x/color_setting.ini"));
   EXPECT_FALSE(FileExists(install_dir_ + u"Skin\\x.rcc.dll"));
+
+  // The suite's reader refuses damaged packages instead of reading past them.
+  const std::string package = ReadBytes(tool_dir_ + u"NewSkin\\x.rcc");
+  std::vector<suite::PackagedFile> files;
+  std::string error;
+  for (size_t length : {size_t(4), size_t(40), package.size() - 30}) {
+    EXPECT_FALSE(suite::ReadResourcePackage(reinterpret_cast<const uint8_t*>(package.data()), length, files, error))
+        << length;
+  }
+  // The names block holds "x" as: length 1, its hash, the UTF-16 big-endian letter.
+  const uint32_t hash = rcc::ResourceNameHash(u"x");
+  const char stored[] = {0, 1, char(hash >> 24), char(hash >> 16), char(hash >> 8), char(hash), 0, 'x'};
+  std::string renamed = package;
+  const size_t name = renamed.find(std::string(stored, sizeof stored));
+  ASSERT_NE(name, std::string::npos);
+  renamed[name + 7] = 'y';  // "/y/..." no longer matches its stored hash
+  EXPECT_FALSE(suite::ReadResourcePackage(reinterpret_cast<const uint8_t*>(renamed.data()), renamed.size(), files, error));
+  EXPECT_EQ(error, "a name does not match its hash");
 }
 
 TEST_F(SkinBuild, ACustomPreviewIsSavedAndKeptForLaterBuilds) {
