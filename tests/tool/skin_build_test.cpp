@@ -92,6 +92,22 @@ TEST_F(SkinBuild, BuildsInstallsAndRestartsTheRunningSuite) {
   EXPECT_GT(host_.messages_let_through, 0);
 }
 
+TEST_F(SkinBuild, WhatCouldNotBeAppliedIsToldInOneBoxAfterTheConfirmation) {
+  DeleteFileW(WideCStr(install_dir_ + u"Skin\\public.dll"));
+  ASSERT_TRUE(RemoveDirectoryW(WideCStr(install_dir_ + u"Skin")));
+  ExpectBoxes(2);
+  Make(u"blue");
+  ASSERT_EQ(boxes_->requests.size(), 2u);
+  EXPECT_EQ(boxes_->requests[0].text, kSuccess);
+  const TMessageBoxRequest& report = boxes_->requests[1];
+  EXPECT_NE(report.text.find(install_dir_ + u"Skin\\"), String::npos) << StringToUtf8(report.text);
+  EXPECT_NE(report.text.find(u"not selected"), String::npos) << StringToUtf8(report.text);
+  EXPECT_EQ(report.icon, UINT(MB_ICONWARNING));
+  EXPECT_EQ(report.owner, host_.OwnerWindow());
+  EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"classic");
+  EXPECT_FALSE(DirectoryExists(install_dir_ + u"Skin"));
+}
+
 TEST_F(SkinBuild, RefusesEmptyAndUnsafeNamesBeforeWritingAnything) {
   const std::string settings = ReadBytes(tool_dir_ + u"classic\\color_setting.ini");
   const String typed[] = {u"", u"  \t ", u"..\\..\\evil", u"a/b", u"con", u"Nul.txt", u"PUBLIC", u"a:b", u"tail."};
