@@ -20,12 +20,12 @@ class SkinInstall : public ToolTest {
     WriteBytes(InstalledSkinPath(install_dir_, u"blue"), "the old skin package");
   }
 
-  std::vector<String> Apply(uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs) {
+  std::vector<String> Apply(uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs, const String& name = u"blue") {
     TSkinInstallRequest request;
     request.tool_dir = tool_dir_;
     request.install_dir = install_dir_;
     request.data_dir = data_dir_;
-    request.name = u"blue";
+    request.name = name;
     request.suite_exit_timeout_ms = suite_exit_timeout_ms;
     return ApplySkin(request);
   }
@@ -59,6 +59,22 @@ TEST_F(SkinInstall, WaitsForTheEndedSuiteBeforeReplacingItsPackages) {
   EXPECT_NE(ReadBytes(MainIni()).find("Skin=blue"), std::string::npos);
   EXPECT_TRUE(SuiteStarted());
   EXPECT_EQ(shell_->shellExecuteCalls[0].verb, u"Open");
+}
+
+TEST_F(SkinInstall, ANameOutsideMainInisCodePageReachesTheSuiteExactly) {
+  const String name = u"\u6625 \u00F1";
+  WriteBytes(tool_dir_ + u"NewSkin\\" + name + u".rcc", "a skin package");
+  EXPECT_TRUE(Apply(kSuiteExitTimeoutMs, name).empty());
+  // Still one settings file the suite reads, now UTF-16 with its other lines.
+  const std::string settings = ReadBytes(MainIni());
+  ASSERT_GE(settings.size(), 2u);
+  EXPECT_EQ(settings.substr(0, 2), "\xFF\xFE");
+  ASSERT_TRUE(SuiteStarted());
+  for (int i = 0; i < 100 && SuiteLog().empty(); ++i) Sleep(50);
+  ASSERT_EQ(SuiteLog().size(), 1u);
+  const std::string started = SuiteLog()[0];
+  EXPECT_NE(started.find("skin=[\xE6\x98\xA5 \xC3\xB1]"), std::string::npos) << started;
+  EXPECT_NE(started.find("skin_package=14/"), std::string::npos) << started;
 }
 
 TEST_F(SkinInstall, WithoutMainIniTheFilesAreStillInstalledAndTheSuiteStarted) {

@@ -9,7 +9,7 @@
 #include <shlobj.h>
 #include <zlib.h>
 
-#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
