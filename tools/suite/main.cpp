@@ -168,8 +168,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int show) {
   std::wstring text = L"Skin: " + (skin.empty() ? std::wstring(L"(none selected)") : skin) + L"\r\n";
   if (!skin.empty()) text += Describe(skin_package);
   text += Describe(shared_package);
-  CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0,
-                  0, 0, window, nullptr, instance, nullptr);
+  const HWND contents = CreateWindowExW(0, L"EDIT", text.c_str(),
+                                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
+                                        window, nullptr, instance, nullptr);
+  SendMessageW(contents, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   ShowWindow(window, show);
   UpdateWindow(window);
 
