@@ -38,8 +38,7 @@ class TIniTextFile {
     TBytes terminator;  // as in the file; empty for a last line without one
     String text;        // decoded content
   };
-  // Index of the first line of the first section named `section`'s header,
-  // or -1.
+  // The line of the header of the first section named `section`, or -1.
   int32_t FindSection(StringView section) const;
   // Lines after `header` up to the next section header.
   int32_t SectionEnd(int32_t header) const;

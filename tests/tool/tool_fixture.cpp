@@ -109,6 +109,8 @@ void ToolTest::SetUp() {
 }
 
 void ToolTest::TearDown() {
+  // The build leaves the process in a source folder, which could not be removed then.
+  SetCurrentDirectoryW(WideCStr(TestProgramFolder()));
   shell_.reset();
   for (const char16_t* program : {u"Pavo.exe", u"rcc.exe", u"file_locker.exe"}) {
     TerminateProcessesByName(program);
@@ -117,6 +119,7 @@ void ToolTest::TearDown() {
   DeleteFileW(WideCStr(MainIni()));
   DeleteFileW(WideCStr(MainIni() + u".held"));  // a locker's marker
   RemoveDirectoryW(WideCStr(data_dir_));
+  RemoveDirectoryW(WideCStr(data_dir_ + u".."));  // Corvane\, when nothing else is in it
   entry_.reset();
   boxes_.reset();
 }
