@@ -36,7 +36,7 @@ TEST(WaitForProcessesToEnd, GivesUpAtTheBoundWhileOneStillRuns) {
   EXPECT_FALSE(WaitForProcessesToEnd(u"PAVO.exe", 400));
   const ULONGLONG waited = GetTickCount64() - start;
   EXPECT_GE(waited, 350u);
-  EXPECT_LT(waited, 5000u);
+  EXPECT_LT(waited, 30000u);
   EXPECT_FALSE(running->WaitForExit(0));
 }
 

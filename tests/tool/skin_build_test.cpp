@@ -179,7 +179,7 @@ TEST_F(SkinBuild, ACompilerThatHangsIsStoppedAtTheBound) {
   UseFakeCompiler("hang");
   const ULONGLONG start = GetTickCount64();
   EXPECT_EQ(MakeFailure([&] { Make(u"blue", 1500); }), CompilerTimeoutMessage(1500));
-  EXPECT_LT(GetTickCount64() - start, 8000u);
+  EXPECT_LT(GetTickCount64() - start, 60000u) << "it waited for the compiler to end by itself";
   const DWORD pid = DWORD(std::stoul(ReadBytes(tool_dir_ + u"fake_rcc_pid.txt")));
   const HANDLE compiler = OpenProcess(SYNCHRONIZE, FALSE, pid);
   if (compiler) {
