@@ -42,23 +42,28 @@ class SnapshotHandle {
 
 }  // namespace
 
+bool ForEachProcessNamed(const String& imageName, const std::function<void(DWORD processId)>& visit) {
+  SystemCaches& caches = Caches();
+  const auto createSnapshot = caches.createToolhelp32Snapshot.Get(L"kernel32.dll", "CreateToolhelp32Snapshot");
+  const auto first = caches.process32First.Get(L"kernel32.dll", "Process32FirstW");
+  const auto next = caches.process32Next.Get(L"kernel32.dll", "Process32NextW");
+  if (!createSnapshot || !first || !next) return false;
+
+  const SnapshotHandle snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid()) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = first(snapshot.get(), &entry); more; more = next(snapshot.get(), &entry)) {
+    if (EntryMatches(entry, imageName)) visit(entry.th32ProcessID);
+  }
+  return true;
+}
+
 bool TerminateProcessesByName(const String& imageName) {
   try {
     if (imageName.empty()) return false;
-    SystemCaches& caches = Caches();
-    const auto createSnapshot = caches.createToolhelp32Snapshot.Get(L"kernel32.dll", "CreateToolhelp32Snapshot");
-    const auto first = caches.process32First.Get(L"kernel32.dll", "Process32FirstW");
-    const auto next = caches.process32Next.Get(L"kernel32.dll", "Process32NextW");
-    if (!createSnapshot || !first || !next) return false;
-
-    const SnapshotHandle snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.valid()) return false;
     bool result = false;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = first(snapshot.get(), &entry); more; more = next(snapshot.get(), &entry)) {
-      if (EntryMatches(entry, imageName)) result = TerminateProcessById(entry.th32ProcessID);
-    }
+    ForEachProcessNamed(imageName, [&](DWORD processId) { result = TerminateProcessById(processId); });
     return result;
   } catch (...) {
     return false;

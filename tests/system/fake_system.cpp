@@ -179,7 +179,8 @@ SystemApi MakeFakeApi() {
                          const wchar_t* directory, int show) -> HINSTANCE {
     FakeSystem& fake = FakeSystem::Current();
     fake.shellExecuteCalls.push_back({OrNone(verb), OrNone(file), OrNone(parameters), OrNone(directory), show});
-    return reinterpret_cast<HINSTANCE>(fake.shellExecuteResult);
+    const INT_PTR result = fake.shellExecute ? fake.shellExecute(fake.shellExecuteCalls.back()) : fake.shellExecuteResult;
+    return reinterpret_cast<HINSTANCE>(result);
   };
   api.CoInitializeEx = [](void* reserved, DWORD coInit) -> HRESULT {
     ++FakeSystem::Current().comInitializations;

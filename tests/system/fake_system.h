@@ -79,6 +79,9 @@ class FakeSystem {
   int comInitializations = 0;
   int comUninitializations = 0;
   INT_PTR shellExecuteResult = 42;  // ShellExecuteW is never the real one here
+  // When set, answers each recorded ShellExecuteW call in place of
+  // shellExecuteResult (a test may start a program of its own choosing).
+  std::function<INT_PTR(const ShellExecuteCall& call)> shellExecute;
   std::vector<ShellExecuteCall> shellExecuteCalls;
 
   // --- folder browser. When set, SHBrowseForFolderW calls this instead of

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include <cwchar>
 #include <map>
 
 #include "rtl/wide_string.h"
@@ -138,4 +139,19 @@ int NewChildProcesses::TerminateAll(DWORD settleMilliseconds) const {
     }
   } while (GetTickCount() - start < settleMilliseconds);
   return ended;
+}
+
+WineVersionFor::WineVersionFor(const String& exeName, const wchar_t* version)
+    : key_(u"Software\\Wine\\AppDefaults\\" + exeName) {
+  if (!version) return;
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, WideCStr(key_), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)) return;
+  RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                 static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  written_ = true;
+}
+
+WineVersionFor::~WineVersionFor() {
+  if (written_) RegDeleteTreeW(HKEY_CURRENT_USER, WideCStr(key_));
 }

@@ -66,3 +66,19 @@ class NewChildProcesses {
  private:
   std::set<DWORD> before_;
 };
+
+// Wine's per-program version setting (value "Version", e.g. "win2k", of
+// HKCU\Software\Wine\AppDefaults\<exe name>), removed again on destruction.
+// Nothing is written for a null version.
+class WineVersionFor {
+ public:
+  WineVersionFor(const String& exeName, const wchar_t* version);
+  ~WineVersionFor();
+  WineVersionFor(const WineVersionFor&) = delete;
+  WineVersionFor& operator=(const WineVersionFor&) = delete;
+  bool written() const { return written_; }
+
+ private:
+  String key_;
+  bool written_ = false;
+};

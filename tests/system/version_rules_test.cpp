@@ -15,30 +15,6 @@
 
 namespace {
 
-// Wine's per-program version setting, removed again on destruction.
-class WineVersionFor {
- public:
-  WineVersionFor(const String& exeName, const wchar_t* version)
-      : key_(u"Software\\Wine\\AppDefaults\\" + exeName) {
-    if (!version) return;
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, WideCStr(key_), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr))
-      return;
-    RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
-                   static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-    written_ = true;
-  }
-  ~WineVersionFor() {
-    if (written_) RegDeleteTreeW(HKEY_CURRENT_USER, WideCStr(key_));
-  }
-  bool written() const { return written_; }
-
- private:
-  String key_;
-  bool written_ = false;
-};
-
 struct VersionCase {
   const char* name;
   const wchar_t* wineVersion;  // nullptr: Wine's default

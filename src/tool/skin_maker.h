@@ -1,0 +1,65 @@
+#pragma once
+// The "Make" button's whole sequence: the name checks, the colour stamp, the
+// two packages with the new preview between them, and then either the
+// installation into the suite or the failure message. The main window
+// forwards its click here and answers through TSkinMakerHost.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "rtl/ustring.h"
+#include "tool/skin_installer.h"
+#include "tool/skin_package_builder.h"
+
+class TPicture;
+
+// What the sequence needs from the main window.
+class TSkinMakerHost {
+ public:
+  virtual ~TSkinMakerHost() = default;
+  virtual String SkinNameText() const = 0;       // the name box's text
+  virtual bool SwapColorsChecked() const = 0;    // the "rgb => bgr" box
+  virtual TPicture& PreviewPicture() = 0;        // saved as the skin's preview
+  virtual const TPicture& MenuPicture() const = 0;  // saved when it holds a picture
+  virtual void ProcessMessages() = 0;            // lets pending messages through
+  virtual void FocusNameBox() = 0;
+  virtual void SetMakeEnabled(bool enabled) = 0;
+  virtual void ShowOpenSkinLink() = 0;           // "Click here to open the created new skin"
+  virtual HWND OwnerWindow() const = 0;
+  virtual String Caption() const = 0;
+};
+
+struct TSkinMakerSettings {
+  String tool_dir;  // ending in "\"
+  uint32_t compiler_timeout_ms = kCompilerTimeoutMs;
+  uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs;
+};
+
+// Opened when "Make" finds no suite.
+inline constexpr std::u16string_view kProductHomePage = u"https://www.corvane.example/systavo/";
+
+class TSkinMaker {
+ public:
+  TSkinMaker(TSkinMakerHost& host, TSkinMakerSettings settings);
+
+  // Runs the sequence. Errors that stop the build ("Not find rcc.exe",
+  // "Make qrc failed", a compiler time-out, files that cannot be written)
+  // are raised for the application's error display; the "Make" button is
+  // enabled again on every path.
+  void Make();
+
+  // True while Make runs: the window must not close meanwhile, since the
+  // build lets its messages through.
+  bool Building() const { return building_; }
+
+ private:
+  bool AcceptName(const String& name);
+  void Build(const String& name);
+  void SavePreviewPictures(const String& name);
+  void Finish(const String& name, const String& install_dir);
+
+  TSkinMakerHost& host_;
+  TSkinMakerSettings settings_;
+  bool building_ = false;
+};
