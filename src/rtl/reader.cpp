@@ -174,6 +174,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     result->SetState(csLoading, true);
     result->SetState(csReading, true);
     if (!flags.Contains(ffInherited)) result->SetName(name);
+    BindRootField(*result);
     if (flags.Contains(ffInline)) result->SetState(csInline, true);
     if (parent_) {
       result->SetParentComponent(parent_);
@@ -198,6 +199,17 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   }
   if (outermost) FinishLoading();
   return result;
+}
+
+void TReader::BindRootField(TComponent& component) {
+  if (!root_ || component.Owner() != root_ || component.Name().empty()) return;
+  const TFieldInfo* field = root_->ClassType()->FindField(component.Name());
+  if (!field) return;
+  if (!component.InheritsFrom(field->FieldClass)) {
+    throw EReadError(Format(u"Field %s.%s is a %s and cannot hold a %s",
+                            {root_->ClassName(), field->Name, field->FieldClass->ClassName(), component.ClassName()}));
+  }
+  field->Set(*root_, &component);
 }
 
 void TReader::DestroyCreatedFrom(size_t first) {
