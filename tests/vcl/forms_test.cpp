@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ class TMainTestForm : public TForm {
   static inline bool close_when_shown = true;
   static inline int destroyed = 0;
   enum ClickError { kNoError, kError, kAbort };
-  static inline ClickError click_error = kNoError;
+  static inline std::deque<ClickError> click_errors;
 
   bool fields_bound_at_create = false;
   int creates = 0;
@@ -73,8 +74,10 @@ class TMainTestForm : public TForm {
   void FormDestroy(TObject*) { ++destroyed; }
   void Button_MakeClick(TObject*) {
     ++clicks;
-    if (click_error == kError) throw Exception(u"Not find rcc.exe");
-    if (click_error == kAbort) throw EAbort(u"silent");
+    const ClickError error = click_errors.empty() ? kNoError : click_errors.front();
+    if (!click_errors.empty()) click_errors.pop_front();
+    if (error == kError) throw Exception(u"Not find rcc.exe");
+    if (error == kAbort) throw EAbort(u"silent");
   }
   void lbl_openskinClick(TObject*) {}
 
@@ -160,7 +163,7 @@ class FormsTest : public ::testing::Test {
     RegisterStandardControlClasses();
     TMainTestForm::quit_on_create = false;
     TMainTestForm::close_when_shown = true;
-    TMainTestForm::click_error = TMainTestForm::kNoError;
+    TMainTestForm::click_errors.clear();
     TMainTestForm::destroyed = 0;
     Application()->Initialize();
     Application()->SetTitle(u"Systavo Skin Tool");
@@ -271,36 +274,27 @@ TEST_F(FormsTest, TerminateWithShowMainFormOffInOnCreateNeverShowsTheWindow) {
 }
 
 TEST_F(FormsTest, AnErrorInAClickHandlerReachesTheErrorDisplayAndTheLoopGoesOn) {
-  struct Case {
-    TMainTestForm::ClickError error;
-    size_t boxes;
-  };
-  for (const Case& c : {Case{TMainTestForm::kError, 1}, Case{TMainTestForm::kAbort, 0}}) {
-    SCOPED_TRACE(c.error);
-    MessageBoxRecorder boxes(std::deque<int>(c.boxes * 2, IDOK));
-    TMainTestForm::close_when_shown = false;
-    TMainTestForm::click_error = c.error;
-    TMainTestForm* form = nullptr;
-    Application()->CreateForm(form);
-    ASSERT_NE(form, nullptr);
-    // Two clicks from the queue, then the close: the loop outlives the error.
-    for (int i = 0; i < 2; ++i) {
-      PostMessageW(form->GroupBox_Make->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
-                   reinterpret_cast<LPARAM>(form->Button_Make->Handle()));
-    }
-    PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
-    RunLoop();
-    EXPECT_EQ(form->clicks, 2);
-    EXPECT_EQ(form->closes, 1);
-    ASSERT_EQ(boxes.requests.size(), c.boxes * 2);
-    for (const TMessageBoxRequest& box : boxes.requests) {
-      EXPECT_EQ(box.text, u"Not find rcc.exe.");
-      EXPECT_EQ(box.caption, u"Systavo Skin Tool");
-      EXPECT_EQ(box.icon, static_cast<UINT>(MB_ICONERROR));
-    }
-    DoneApplication();
-    SetUp();
+  MessageBoxRecorder boxes({IDOK});
+  TMainTestForm::close_when_shown = false;
+  TMainTestForm::click_errors = {TMainTestForm::kError, TMainTestForm::kAbort, TMainTestForm::kNoError};
+  TMainTestForm* form = nullptr;
+  Application()->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  // Three clicks from the queue, then the close: the loop outlives the errors.
+  for (int i = 0; i < 3; ++i) {
+    PostMessageW(form->GroupBox_Make->Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(form->Button_Make->Handle()));
   }
+  PostMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  RunLoop();
+  EXPECT_EQ(form->clicks, 3);
+  EXPECT_EQ(form->closes, 1);
+  // EAbort is silent.
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, u"Not find rcc.exe.");
+  EXPECT_EQ(boxes.requests[0].caption, u"Systavo Skin Tool");
+  EXPECT_EQ(boxes.requests[0].icon, static_cast<UINT>(MB_ICONERROR));
+  EXPECT_EQ(boxes.requests[0].owner, Application()->Handle());
 }
 
 TEST_F(FormsTest, AnErrorOutsideAWindowGoesToTheApplicationsDisplay) {
@@ -404,6 +398,45 @@ TEST_F(FormsTest, WindowStatesAlphaBlendAndTheGlassFrame) {
   EXPECT_EQ(GetParentForm(panel), form.get());
   TPanel loose(nullptr);
   EXPECT_EQ(GetParentForm(&loose), nullptr);
+}
+
+TEST_F(FormsTest, ClosingAnotherFormDoesWhatItsOnCloseAsksForWithoutEndingTheLoop) {
+  struct Closer : TObject {
+    TCloseAction action = caHide;
+    bool may_close = true;
+    void Close(TObject*, TCloseAction& asked) { asked = action; }
+    void Query(TObject*, bool& can_close) { can_close = may_close; }
+  } closer;
+  static int destroyed;
+  destroyed = 0;
+  struct Counter : TObject {
+    void Destroyed(TObject*) { ++destroyed; }
+  } counter;
+  auto* form = CreateObject<TForm>(nullptr);
+  form->OnClose = MakeEvent<&Closer::Close>(&closer);
+  form->OnCloseQuery = MakeEvent<&Closer::Query>(&closer);
+  form->OnDestroy = MakeEvent<&Counter::Destroyed>(&counter);
+  // Without caption: Wine then hides it without waiting for a window manager.
+  form->SetBorderStyle(bsNone);
+  form->SetBounds(0, 0, 100, 80);
+  form->SetVisible(true);
+  closer.may_close = false;
+  form->Close();
+  EXPECT_TRUE(form->Visible());
+  closer.may_close = true;
+  closer.action = caNone;
+  form->Close();
+  EXPECT_TRUE(form->Visible());
+  closer.action = caHide;
+  SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form->Visible());
+  EXPECT_TRUE(IsWindow(form->Handle())) << "a hidden form keeps its window";
+  closer.action = caFree;
+  form->Close();
+  EXPECT_EQ(destroyed, 0) << "freed only once the queue is handled";
+  Application()->ProcessMessages();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(Application()->Terminated());
 }
 
 TEST_F(FormsTest, AMessageHandlerOfTheFormRunsBeforeTheDefaultHandling) {
