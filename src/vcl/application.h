@@ -62,7 +62,8 @@ class TApplication : public TComponent {
   void Initialize();
   const String& Title() const;
   void SetTitle(const String& value);
-  // The main form has the task-bar button (else the application window).
+  // The main form belongs to no other window (else to the hidden
+  // application window); it has the task-bar button either way.
   bool MainFormOnTaskBar() const { return main_form_on_task_bar_; }
   void SetMainFormOnTaskBar(bool value) { main_form_on_task_bar_ = value; }
   // The hidden application window: the owner of dialogs without another owner.

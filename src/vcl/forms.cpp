@@ -325,17 +325,15 @@ void TCustomForm::CreateParams(TCreateParams& params) {
       !(params.Style & WS_POPUP)) {
     params.Width = params.Height = CW_USEDEFAULT;
   }
-  // The main form owns the task-bar button when asked to; the others belong
-  // to the main form (or the hidden application window).
+  // The main form has the task-bar button (the hidden application window
+  // never shows, so it is the main form's either way); with
+  // MainFormOnTaskBar it belongs to no other window. The other forms belong
+  // to the main form (or the application window).
   TApplication* application = Application();
   TCustomForm* main_form = application->MainForm();
   if (!main_form || main_form == this) {
-    if (application->MainFormOnTaskBar()) {
-      params.WndParent = nullptr;
-      params.ExStyle |= WS_EX_APPWINDOW;
-    } else {
-      params.WndParent = application->Handle();
-    }
+    params.WndParent = application->MainFormOnTaskBar() ? nullptr : application->Handle();
+    params.ExStyle |= WS_EX_APPWINDOW;
   } else {
     params.WndParent = application->MainFormOnTaskBar() ? main_form->Handle() : application->Handle();
   }

@@ -384,6 +384,7 @@ TEST_F(FormsTest, WindowStatesAlphaBlendAndTheGlassFrame) {
   auto* panel = new TPanel(form.get());
   panel->SetParent(form.get());
   panel->SetBounds(0, 0, 50, 50);
+  panel->SetControlState(panel->ControlState() + TControlState{csGlassPaint});
   form->GlassFrame()->SetTop(20);
   form->GlassFrame()->SetEnabled(true);
   EXPECT_FALSE(panel->ControlState().Contains(csGlassPaint));
@@ -455,9 +456,11 @@ TEST_F(FormsTest, AMessageHandlerOfTheFormRunsBeforeTheDefaultHandling) {
   EXPECT_EQ(form->default_handled, std::vector<UINT>{WM_DROPFILES});
 }
 
-TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseAndIsCancelled) {
+TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramComesToTheFront) {
   TMainTestForm::close_when_shown = false;
-  std::unique_ptr<TMainTestForm, TFreeObject> form(CreateObject<TMainTestForm>(nullptr));
+  TMainTestForm* form = nullptr;
+  Application()->CreateForm(form);
+  ASSERT_NE(form, nullptr);
   form->Show();
   Application()->ProcessMessages();
   Application()->SetHintPause(1);
@@ -504,6 +507,24 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseAndIsCancelled) {
   EXPECT_FALSE(showing());
   EXPECT_EQ(Application()->HintControl(), nullptr);
   Application()->OnShowHint = nullptr;
+
+  // A second form belongs to the main form; bringing the program to the
+  // front brings its last active pop-up.
+  auto* second = CreateObject<TForm>(Application(), TCreateNew{});
+  EXPECT_EQ(GetWindow(second->Handle(), GW_OWNER), form->Handle());
+  second->SetBorderStyle(bsNone);
+  second->SetBounds(10, 10, 80, 60);
+  second->Show();
+  Application()->ProcessMessages();
+  EXPECT_TRUE(second->Active());
+  EXPECT_FALSE(form->Active());
+  SetForegroundWindow(form->Handle());
+  Application()->ProcessMessages();
+  EXPECT_TRUE(form->Active());
+  Application()->BringToFront();
+  Application()->ProcessMessages();
+  EXPECT_EQ(GetForegroundWindow(), second->Handle());
+  EXPECT_TRUE(second->Active());
 }
 
 TEST(Screen, CursorsPixelsPerInchAndWorkArea) {
