@@ -518,13 +518,17 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   Application()->ProcessMessages();
   EXPECT_TRUE(second->Active());
   EXPECT_FALSE(form->Active());
-  SetForegroundWindow(form->Handle());
+  // Another window takes the foreground (as another program would).
+  HWND other = CreateWindowExW(0, L"STATIC", L"Other", WS_POPUP | WS_VISIBLE, 300, 300, 40, 40, nullptr, nullptr,
+                               nullptr, nullptr);
+  SetForegroundWindow(other);
   Application()->ProcessMessages();
-  EXPECT_TRUE(form->Active());
+  EXPECT_FALSE(second->Active());
   Application()->BringToFront();
   Application()->ProcessMessages();
   EXPECT_EQ(GetForegroundWindow(), second->Handle());
   EXPECT_TRUE(second->Active());
+  DestroyWindow(other);
 }
 
 TEST(Screen, CursorsPixelsPerInchAndWorkArea) {
