@@ -5,6 +5,7 @@
 
 #include "rtl/collections.h"
 #include "rtl/extended80.h"
+#include "rtl/numbers.h"
 #include "rtl/sysutils.h"
 
 RD_DEFINE_CLASS(TReader)
@@ -98,6 +99,23 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent() {
   return root;
 }
 
+namespace {
+
+// A second instance of a root (a form created twice by one owner) is named
+// Name_1, Name_2, ...: component names are unique among an owner's.
+String UniqueRootName(const TComponent& root, const String& name) {
+  const TComponent* owner = root.Owner();
+  if (!owner || name.empty()) return name;
+  String unique = name;
+  for (int32_t n = 1;; ++n) {
+    const TComponent* holder = owner->FindComponent(unique);
+    if (!holder || holder == &root) return unique;
+    unique = name + u"_" + IntToStr(n);
+  }
+}
+
+}  // namespace
+
 void TReader::ReadRootInto(TComponent& root) {
   ReadSignature();
   TFilerFlags flags;
@@ -116,7 +134,7 @@ void TReader::ReadRootInto(TComponent& root) {
   root.SetState(csReading, true);
   reading_root_ = true;
   try {
-    root.SetName(name);
+    root.SetName(UniqueRootName(root, name));
     TComponent* const saved_current = current_;
     current_ = &root;
     root.ReadState(*this);

@@ -175,13 +175,10 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 // ---- The message loop
 
 void TApplication::Run() {
-  running_ = true;
   terminated_ = false;
-  if (main_form_) {
-    if (show_main_form_) main_form_->Show();
-    while (!terminated_) HandleMessage();
-  }
-  running_ = false;
+  if (!main_form_) return;
+  if (show_main_form_) main_form_->Show();
+  while (!terminated_) HandleMessage();
 }
 
 void TApplication::Terminate() { PostQuitMessage(0); }
@@ -315,7 +312,7 @@ void TApplication::ActivateHint(TPoint cursor_pos) {
   if (can_show) OnShowHint(info.HintStr, can_show, info);
   hint_active_ = can_show && !info.HintStr.empty();
   if (!hint_active_) {
-    if (hint_window_) hint_window_->ReleaseHandle();
+    if (hint_window_) hint_window_->Hide();
     return;
   }
   const TPoint top_left = control->ClientToScreen(info.CursorRect.TopLeft());
@@ -336,7 +333,7 @@ void TApplication::HideHint() {
   StopHintTimer();
   hint_timer_hides_ = false;
   hint_active_ = false;
-  if (hint_window_) hint_window_->ReleaseHandle();
+  if (hint_window_) hint_window_->Hide();
 }
 
 void TApplication::CancelHint() {

@@ -147,7 +147,6 @@ class TApplication : public TComponent {
   bool main_form_on_task_bar_ = false;
   bool show_main_form_ = true;
   bool terminated_ = false;
-  bool running_ = false;
 
   bool show_hint_ = true;
   int32_t hint_pause_ = 500;

@@ -181,7 +181,7 @@ void DefaultUpdateGlassFrameControls(TCustomForm& form) {
 // ---- TCustomForm
 
 TCustomForm::TCustomForm(TComponent* owner)
-    : TScrollingWinControl(owner), glass_frame_(std::make_unique<TGlassFrame>(this)) {
+    : TScrollingWinControl(owner), glass_frame_(std::make_unique<TGlassFrame>()) {
   SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
   SetVisible(false);
   SetParentColor(false);

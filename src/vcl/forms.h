@@ -49,7 +49,7 @@ struct TCreateNew {};
 // settings are kept and nothing is drawn differently.
 class TGlassFrame : public TPersistent {
   RD_CLASS(TGlassFrame, TPersistent)
-  explicit TGlassFrame(TCustomForm* form = nullptr) : form_(form) {}
+  TGlassFrame() = default;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool value);
@@ -76,7 +76,6 @@ class TGlassFrame : public TPersistent {
 
  private:
   void Changed() { OnChange(this); }
-  TCustomForm* form_;
   bool enabled_ = false;
   int32_t left_ = 0;
   int32_t top_ = 0;
@@ -139,8 +138,8 @@ class TCustomForm : public TScrollingWinControl {
   void SetTextHeight(int32_t value) { text_height_ = value; }
 
   // ---- Showing and closing
+  // Visible, and above the program's other windows.
   void Show();
-  void Hide() { SetVisible(false); }
   // CloseQuery, then OnClose with caHide; the main form ends the application.
   void Close();
   // OnCloseQuery; false keeps the form open.

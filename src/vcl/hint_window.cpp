@@ -54,14 +54,10 @@ void THintWindow::ActivateHint(TRect rect, const String& hint) {
     if (rect.Bottom > area.Bottom) rect = Bounds(rect.Left, std::max(rect.Top - height - 24, area.Top), width, height);
   }
   SetBounds(rect.Left, rect.Top, rect.Width(), rect.Height());
-  SetWindowPos(Handle(), HWND_TOPMOST, rect.Left, rect.Top, rect.Width(), rect.Height(),
-               SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  // Shown without activation: the window under the mouse keeps the focus.
+  SetVisible(true);
   Invalidate();
   Update();
-}
-
-void THintWindow::ReleaseHandle() {
-  if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
 }
 
 void THintWindow::Paint() {

@@ -13,12 +13,8 @@ class THintWindow : public TCustomControl {
   // at (0, 0).
   virtual TRect CalcHintRect(int32_t max_width, const String& hint);
   // Shows `hint` in `rect` (screen coordinates, kept on the monitor) without
-  // activating anything.
+  // activating anything; Hide hides it again.
   virtual void ActivateHint(TRect rect, const String& hint);
-  // Hidden again; the window stays for the next hint.
-  void ReleaseHandle();
-  // The window is on screen.
-  bool Showing() const { return HandleAllocated() && IsWindowVisible(const_cast<THintWindow*>(this)->Handle()); }
 
  protected:
   void CreateParams(TCreateParams& params) override;

@@ -339,6 +339,18 @@ TEST(Streaming, TheRootsPublishedFieldsPointAtTheComponentsOfTheirNames) {
   EXPECT_EQ(mistyped.Panel1, nullptr) << "the components of a failed read are freed";
 }
 
+TEST(Streaming, ASecondRootOfOneOwnerGetsANumberedName) {
+  RegisterTestClasses();
+  const std::string image = Image(*MakeForm());
+  TComponent owner(nullptr);
+  for (const char16_t* expected : {u"Form1", u"Form1_1", u"Form1_2"}) {
+    auto* form = new TTestForm(&owner);
+    TResourceStream in = Over(image);
+    TReader(in).ReadRootComponent(*form);
+    EXPECT_EQ(form->Name(), expected);
+  }
+}
+
 TEST(StreamingErrors, AMethodOfAnotherSignatureIsRefused) {
   TTestForm form(nullptr);
   const std::string image("TPF0\x09TTestForm\x01" "F\x07OnClick\x07\x0EWrongSignature\x00\x00", 43);
