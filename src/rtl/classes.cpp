@@ -103,8 +103,21 @@ void TComponent::InsertComponent(TComponent* component) {
   Notification(component, opInsert);
 }
 
+namespace {
+
+// A published field of `owner` that still points to `component` (which
+// leaves it or changes its name) is cleared, so that it never dangles.
+void ReleaseOwnerField(TComponent& owner, TComponent& component) {
+  if (component.Name().empty()) return;
+  const TFieldInfo* field = owner.ClassType()->FindField(component.Name());
+  if (field && field->Get(owner) == &component) field->Set(owner, nullptr);
+}
+
+}  // namespace
+
 void TComponent::RemoveComponent(TComponent* component) {
   if (component->owner_ != this) return;
+  ReleaseOwnerField(*this, *component);
   Notification(component, opRemove);
   std::erase(components_, component);
   component->owner_ = nullptr;
@@ -137,6 +150,7 @@ void TComponent::SetName(const String& name) {
   } else {
     ValidateRename(nullptr, name_, name);
   }
+  if (owner_) ReleaseOwnerField(*owner_, *this);
   ChangeName(name);
 }
 

@@ -63,3 +63,4 @@ RD_DECLARE_EXCEPTION(EIniFileException, Exception);
 RD_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 RD_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
 RD_DECLARE_EXCEPTION(ERegistryException, Exception);
+RD_DECLARE_EXCEPTION(EResNotFound, Exception);

@@ -86,6 +86,15 @@ String TClassInfo::MethodName(TMethodCode code) const {
   return {};
 }
 
+const TFieldInfo* TClassInfo::FindField(StringView name) const {
+  for (TClass c = this; c; c = c->parent_) {
+    for (const TFieldInfo& f : c->Members().fields) {
+      if (SameText(f.Name, name)) return &f;
+    }
+  }
+  return nullptr;
+}
+
 const TClassInfo& TObject::StaticClass() {
   static const TClassInfo info(u"TObject", nullptr, rtl_detail::FactoryFor<TObject>(), nullptr);
   return info;

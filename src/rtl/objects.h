@@ -22,6 +22,7 @@ class TComponent;
 class TClassInfo;
 class TPropInfo;
 struct TMethodInfo;
+struct TFieldInfo;
 struct TClassMembers;
 using TClass = const TClassInfo*;
 
@@ -66,6 +67,8 @@ class TClassInfo {
   const TMethodInfo* FindMethod(StringView name) const;
   // Name of the published method whose code is `code`; empty when none.
   String MethodName(TMethodCode code) const;
+  // Published field by name (ignoring case) along the parent chain.
+  const TFieldInfo* FindField(StringView name) const;
 
  private:
   friend TComponent* CreateComponent(TClass, TComponent&);

@@ -5,6 +5,7 @@
 
 #include "rtl/collections.h"
 #include "rtl/extended80.h"
+#include "rtl/numbers.h"
 #include "rtl/sysutils.h"
 
 RD_DEFINE_CLASS(TReader)
@@ -98,6 +99,23 @@ std::unique_ptr<TComponent> TReader::ReadRootComponent() {
   return root;
 }
 
+namespace {
+
+// A second instance of a root (a form created twice by one owner) is named
+// Name_1, Name_2, ...: component names are unique among an owner's.
+String UniqueRootName(const TComponent& root, const String& name) {
+  const TComponent* owner = root.Owner();
+  if (!owner || name.empty()) return name;
+  String unique = name;
+  for (int32_t n = 1;; ++n) {
+    const TComponent* holder = owner->FindComponent(unique);
+    if (!holder || holder == &root) return unique;
+    unique = name + u"_" + IntToStr(n);
+  }
+}
+
+}  // namespace
+
 void TReader::ReadRootInto(TComponent& root) {
   ReadSignature();
   TFilerFlags flags;
@@ -116,7 +134,7 @@ void TReader::ReadRootInto(TComponent& root) {
   root.SetState(csReading, true);
   reading_root_ = true;
   try {
-    root.SetName(name);
+    root.SetName(UniqueRootName(root, name));
     TComponent* const saved_current = current_;
     current_ = &root;
     root.ReadState(*this);
@@ -174,6 +192,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     result->SetState(csLoading, true);
     result->SetState(csReading, true);
     if (!flags.Contains(ffInherited)) result->SetName(name);
+    BindRootField(*result);
     if (flags.Contains(ffInline)) result->SetState(csInline, true);
     if (parent_) {
       result->SetParentComponent(parent_);
@@ -198,6 +217,17 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   }
   if (outermost) FinishLoading();
   return result;
+}
+
+void TReader::BindRootField(TComponent& component) {
+  if (!root_ || component.Owner() != root_ || component.Name().empty()) return;
+  const TFieldInfo* field = root_->ClassType()->FindField(component.Name());
+  if (!field) return;
+  if (!component.InheritsFrom(field->FieldClass)) {
+    throw EReadError(Format(u"Field %s.%s is a %s and cannot hold a %s",
+                            {root_->ClassName(), field->Name, field->FieldClass->ClassName(), component.ClassName()}));
+  }
+  field->Set(*root_, &component);
 }
 
 void TReader::DestroyCreatedFrom(size_t first) {

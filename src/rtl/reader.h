@@ -1,6 +1,7 @@
 #pragma once
 // TReader: reads components, properties and single values of the binary
-// form format (filer.h). Malformed input raises EReadError ("Invalid stream
+// form format (filer.h). A component the root owns fills the root's
+// published field of its name (rtti.h, Field). Malformed input raises EReadError ("Invalid stream
 // format", "Invalid property value", "Stream read error", ...), EClassNotFound
 // or the errors of the objects being set; a failed read destroys every
 // component it created.
@@ -103,6 +104,8 @@ class TReader : public TFiler {
     String reference;
   };
   void ReadRootInto(TComponent& root);
+  // Points the root's published field of `component`'s name (if any) at it.
+  void BindRootField(TComponent& component);
   void PropertyError(const String& name);
   void ReadObjectValue(TPersistent& instance, const TPropInfo& prop);
   void ReadMethodValue(TPersistent& instance, const TPropInfo& prop);

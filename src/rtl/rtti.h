@@ -19,7 +19,9 @@
 // its identifier map; `.Stored(...)` takes false, true or a `bool () const`
 // member; `.Default(v)` applies to ordinal kinds (integers, enumerations,
 // sets, characters), which are not written when they hold their default.
-// Published methods are listed as Method<&TForm1::Button1Click>(u"Button1Click").
+// Published methods are listed as Method<&TForm1::Button1Click>(u"Button1Click"),
+// published fields (component pointers a form reader fills by component
+// name) as Field<&TForm1::Button1>(u"Button1").
 
 #include <cmath>
 #include <cstdint>
@@ -242,10 +244,20 @@ struct TMethodInfo {
   const void* Signature;  // TEventOf<...>::Signature() of the handler's type
 };
 
+// A published field: a pointer member of a root component (a form) that
+// holds the component of the same name the root owns.
+struct TFieldInfo {
+  String Name;
+  TClass FieldClass;  // the class the field points to
+  TObject* (*Get)(const TObject& instance);
+  void (*Set)(TObject& instance, TObject* value);  // `value` is of FieldClass or null
+};
+
 // What RD_DEFINE_CLASS records for one class (its own members only).
 struct TClassMembers {
   std::vector<std::unique_ptr<TPropInfo>> properties;
   std::vector<TMethodInfo> methods;
+  std::vector<TFieldInfo> fields;
 };
 
 // TypInfo-style access. The property must belong to the object's class; a
@@ -422,6 +434,21 @@ struct MethodSpec {
   const void* signature;
 };
 
+struct FieldSpec {
+  const char16_t* name;
+  TClass (*field_class)();
+  TObject* (*get)(const TObject&);
+  void (*set)(TObject&, TObject*);
+};
+
+template <class M>
+struct FieldMemberTraits;
+template <class C, class T>
+struct FieldMemberTraits<T* C::*> {
+  using Class = C;
+  using Type = T;
+};
+
 template <class C, class G, class S, class St>
 void AddMember(TClassMembers& members, PropSpec<G, S, St>&& decl) {
   using V = std::remove_cvref_t<std::invoke_result_t<G, const C&>>;
@@ -442,6 +469,11 @@ void AddMember(TClassMembers& members, PropSpec<G, S, St>&& decl) {
 template <class C>
 void AddMember(TClassMembers& members, MethodSpec&& decl) {
   members.methods.push_back({decl.name, decl.code, decl.signature});
+}
+
+template <class C>
+void AddMember(TClassMembers& members, FieldSpec&& decl) {
+  members.fields.push_back({decl.name, decl.field_class(), decl.get, decl.set});
 }
 
 template <class C, class... Specs>
@@ -485,6 +517,18 @@ rtl_detail::MethodSpec Method(const char16_t* name) {
   using Event = typename Traits::Event;
   return {name, reinterpret_cast<TMethodCode>(&Event::template Invoke<Handler, typename Traits::Class>),
           Event::Signature()};
+}
+
+// A published field, filled by the form reader with the component of its name.
+template <auto Member>
+rtl_detail::FieldSpec Field(const char16_t* name) {
+  using Traits = rtl_detail::FieldMemberTraits<decltype(Member)>;
+  using C = typename Traits::Class;
+  using T = typename Traits::Type;
+  static_assert(std::is_base_of_v<TObject, T>, "a published field points to a framework class");
+  return {name, [] { return &T::StaticClass(); },
+          [](const TObject& o) -> TObject* { return static_cast<const C&>(o).*Member; },
+          [](TObject& o, TObject* value) { static_cast<C&>(o).*Member = static_cast<T*>(value); }};
 }
 
 // Defines the class description declared by RD_CLASS(Name, Parent), with the

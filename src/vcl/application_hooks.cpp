@@ -1,6 +1,7 @@
 #include "vcl/application_hooks.h"
 
 #include "rtl/wide_string.h"
+#include "vcl/message_boxes.h"
 
 namespace {
 
@@ -17,6 +18,20 @@ void ReportError(TObject* sender, const Exception& error) {
 TApplicationErrorHandler ApplicationErrorHook = nullptr;
 THintMouseMessageHook HintMouseMessageHook = nullptr;
 TCursorHandleHook CursorHandleHook = &SystemCursorHandle;
+TCursor ScreenCursor = crDefault;
+
+void ShowUnhandledError(TObject* sender, const Exception& error) noexcept {
+  if (dynamic_cast<const EAbort*>(&error)) return;
+  try {
+    if (ApplicationErrorHook) {
+      ApplicationErrorHook(sender, error);
+    } else {
+      ShowExceptionMessage(error);
+    }
+  } catch (...) {
+    OutputDebugStringW(L"Error while showing an error");
+  }
+}
 
 void HandleApplicationError(TObject* sender, std::exception_ptr error) noexcept {
   try {

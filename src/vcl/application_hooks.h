@@ -32,3 +32,13 @@ extern THintMouseMessageHook HintMouseMessageHook;
 // Default: the system's cursors.
 using TCursorHandleHook = HCURSOR (*)(TCursor cursor);
 extern TCursorHandleHook CursorHandleHook;
+
+// The cursor the screen shows over all of the framework's windows; crDefault
+// (the default) lets each control show its own.
+extern TCursor ScreenCursor;
+
+// An error no handler caught, from code the message loop runs outside a
+// window procedure (timer ticks): the application's display
+// (ApplicationErrorHook) when there is one, else the plain error box.
+// EAbort is dropped. Never raises.
+void ShowUnhandledError(TObject* sender, const Exception& error) noexcept;

@@ -383,6 +383,10 @@ class TControl : public TComponent, public TDeviceContextSource {
 TWinControl* FindControl(HWND window);
 // The framework's windowed control under a screen point (the innermost one).
 TWinControl* FindVCLWindow(TPoint screen_pos);
+// The control under a screen point: the innermost windowed control of the
+// framework there, or its windowless child at the point (disabled ones too
+// with `allow_disabled`). Through FindDragTargetSlot.
+TControl* FindDragTarget(TPoint screen_pos, bool allow_disabled);
 // The framework's control that holds the mouse: a windowless control that
 // captured it, else the control of the window with the platform's capture.
 TControl* GetCaptureControl();

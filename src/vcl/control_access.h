@@ -99,3 +99,4 @@ void DefaultControlCMMouseWheel(TControl& control, TMessage& message);
 void DefaultWinControlWMWindowPosChanging(TWinControl& control, TMessage& message);
 void DefaultWinControlWMSetCursor(TWinControl& control, TMessage& message);
 void DefaultWinControlWndProc(TWinControl& control, TMessage& message);
+TControl* DefaultFindDragTarget(TPoint screen_pos, bool allow_disabled);

@@ -1,5 +1,52 @@
 #include "vcl/cursors.h"
 
+#include "rtl/sysutils.h"
+
+namespace {
+
+struct CursorName {
+  TCursor cursor;
+  const char16_t* name;
+};
+
+constexpr CursorName kCursorNames[] = {
+    {crDefault, u"crDefault"},     {crNone, u"crNone"},           {crArrow, u"crArrow"},
+    {crCross, u"crCross"},         {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
+    {crSizeNS, u"crSizeNS"},       {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
+    {crUpArrow, u"crUpArrow"},     {crHourGlass, u"crHourGlass"}, {crNo, u"crNo"},
+    {crAppStart, u"crAppStart"},   {crHelp, u"crHelp"},           {crHandPoint, u"crHandPoint"},
+    {crSizeAll, u"crSizeAll"},
+};
+
+bool IdentToCursor(StringView ident, int32_t& value) {
+  for (const CursorName& entry : kCursorNames) {
+    if (SameText(ident, entry.name)) {
+      value = entry.cursor;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CursorToIdent(int32_t value, String& ident) {
+  for (const CursorName& entry : kCursorNames) {
+    if (entry.cursor == value) {
+      ident = entry.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+const TTypeInfo& CursorTypeInfo() {
+  static const TTypeInfo info = TTypeInfo::Integer(u"TCursor", otSWord, -32768, 32767);
+  static const bool registered = (RegisterIntegerConsts(info, &IdentToCursor, &CursorToIdent), true);
+  (void)registered;
+  return info;
+}
+
 HCURSOR SystemCursorHandle(TCursor cursor) {
   const wchar_t* id = IDC_ARROW;
   switch (cursor) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "rtl/rtti.h"
+
 using TCursor = int16_t;
 
 inline constexpr TCursor crDefault = 0;
@@ -29,3 +31,7 @@ inline constexpr TCursor crSizeAll = -22;
 // system has no cursor for; none for crNone). Shared system handles: never
 // destroyed.
 HCURSOR SystemCursorHandle(TCursor cursor);
+
+// The type of cursor properties: forms stream cursors by their names
+// ("crHandPoint"), other numbers as numbers.
+const TTypeInfo& CursorTypeInfo();

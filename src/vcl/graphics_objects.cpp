@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/sysutils.h"
 #include "rtl/wide_string.h"
 #include "vcl/bitmap.h"
 
@@ -60,8 +61,57 @@ int32_t ScreenLogPixels() {
 
 // ---- TFont
 
+namespace {
+
+struct CharsetName {
+  int32_t charset;
+  const char16_t* name;
+};
+
+constexpr CharsetName kCharsetNames[] = {
+    {ANSI_CHARSET, u"ANSI_CHARSET"},         {DEFAULT_CHARSET, u"DEFAULT_CHARSET"},
+    {SYMBOL_CHARSET, u"SYMBOL_CHARSET"},     {MAC_CHARSET, u"MAC_CHARSET"},
+    {SHIFTJIS_CHARSET, u"SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, u"HANGEUL_CHARSET"},
+    {JOHAB_CHARSET, u"JOHAB_CHARSET"},       {GB2312_CHARSET, u"GB2312_CHARSET"},
+    {CHINESEBIG5_CHARSET, u"CHINESEBIG5_CHARSET"}, {GREEK_CHARSET, u"GREEK_CHARSET"},
+    {TURKISH_CHARSET, u"TURKISH_CHARSET"},   {HEBREW_CHARSET, u"HEBREW_CHARSET"},
+    {ARABIC_CHARSET, u"ARABIC_CHARSET"},     {BALTIC_CHARSET, u"BALTIC_CHARSET"},
+    {RUSSIAN_CHARSET, u"RUSSIAN_CHARSET"},   {THAI_CHARSET, u"THAI_CHARSET"},
+    {EASTEUROPE_CHARSET, u"EASTEUROPE_CHARSET"}, {OEM_CHARSET, u"OEM_CHARSET"},
+};
+
+bool IdentToCharset(StringView ident, int32_t& value) {
+  for (const CharsetName& entry : kCharsetNames) {
+    if (SameText(ident, entry.name)) {
+      value = entry.charset;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CharsetToIdent(int32_t value, String& ident) {
+  for (const CharsetName& entry : kCharsetNames) {
+    if (entry.charset == value) {
+      ident = entry.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Forms stream a font's character set by its name ("DEFAULT_CHARSET").
+const TTypeInfo& CharsetTypeInfo() {
+  static const TTypeInfo info = TTypeInfo::Integer(u"TFontCharset", otUByte, 0, 255);
+  static const bool registered = (RegisterIntegerConsts(info, &IdentToCharset, &CharsetToIdent), true);
+  (void)registered;
+  return info;
+}
+
+}  // namespace
+
 RD_DEFINE_CLASS(TFont,
-                Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Default(DEFAULT_CHARSET),
+                Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(CharsetTypeInfo()).Default(DEFAULT_CHARSET),
                 Prop(u"Color", &TFont::Color, &TFont::SetColor).Type(ColorTypeInfo()).Default(clWindowText),
                 Prop(u"Height", &TFont::Height, &TFont::SetHeight),
                 Prop(u"Name", &TFont::Name, &TFont::SetName),

@@ -1,13 +1,21 @@
 #include "vcl/message_boxes.h"
 
+#include <optional>
+
 #include "rtl/wide_string.h"
 #include "vcl/application_identity.h"
+#include "vcl/task_windows.h"
 
 namespace {
 
 constinit TMessageBoxResponder g_responder = nullptr;
 
 int ShowSystemBox(const TMessageBoxRequest& request) {
+  // A box of the whole program (owned by the hidden application window or
+  // by none) keeps every window of the program from input while it is open,
+  // so that no handler runs again underneath it.
+  std::optional<TTaskWindowsDisabled> modal;
+  if (!request.owner || request.owner == ApplicationIdentity().handle) modal.emplace();
   return MessageBoxW(request.owner, WideCStr(request.text), WideCStr(request.caption),
                      request.icon | request.buttons | request.defaultButton);
 }

@@ -45,6 +45,15 @@ void SetCaptureControl(TControl* control) {
   SetCapture(host->Handle());
 }
 
+TControl* FindDragTarget(TPoint screen_pos, bool allow_disabled) { return FindDragTargetSlot(screen_pos, allow_disabled); }
+
+TControl* DefaultFindDragTarget(TPoint screen_pos, bool allow_disabled) {
+  TWinControl* window = FindVCLWindow(screen_pos);
+  if (!window) return nullptr;
+  if (TControl* child = window->ControlAtPos(window->ScreenToClient(screen_pos), allow_disabled)) return child;
+  return window;
+}
+
 void TWinControl::UpdateMouseControl(TPoint pos, bool inside) {
   last_mouse_pos_ = pos;
   last_mouse_inside_ = inside;
@@ -122,6 +131,11 @@ void TWinControl::WMSetCursor(TMessage& message) { WinControlWMSetCursorSlot(*th
 
 void DefaultWinControlWMSetCursor(TWinControl& control, TMessage& message) {
   const TWMSetCursor set_cursor{message};
+  if (ScreenCursor != crDefault && set_cursor.HitTest() == HTCLIENT) {
+    ::SetCursor(CursorHandleHook(ScreenCursor));
+    message.Result = 1;
+    return;
+  }
   if (control.HandleAllocated() && set_cursor.CursorWnd() == control.Handle() && set_cursor.HitTest() == HTCLIENT) {
     POINT cursor{};
     GetCursorPos(&cursor);

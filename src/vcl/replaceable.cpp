@@ -5,6 +5,7 @@
 #include "rtl/wide_string.h"
 #include "vcl/colors.h"
 #include "vcl/control_access.h"
+#include "vcl/forms.h"
 #include "vcl/image.h"
 #include "vcl/picture.h"
 #include "vcl/scrolling_win_control.h"
@@ -68,3 +69,7 @@ constinit TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWndProcSlot(
                                                                                &DefaultWinControlWndProc);
 
 constinit TReplaceableSlot<void(TImage&)> ImagePaintSlot(u"TImage.Paint", &DefaultImagePaint);
+
+constinit TReplaceableSlot<void(TCustomForm&)> UpdateGlassFrameControlsSlot(u"TCustomForm.UpdateGlassFrameControls",
+                                                                           &DefaultUpdateGlassFrameControls);
+constinit TReplaceableSlot<TControl*(TPoint, bool)> FindDragTargetSlot(u"FindDragTarget", &DefaultFindDragTarget);

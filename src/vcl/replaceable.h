@@ -142,3 +142,11 @@ extern TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWndProcSlot;
 
 // image.h: TImage.Paint (the canvas is bound to the paint's context).
 extern TReplaceableSlot<void(TImage&)> ImagePaintSlot;
+
+// forms.h: TCustomForm.UpdateGlassFrameControls, after a change of the glass
+// frame: which of the form's controls paint on glass (csGlassPaint).
+class TCustomForm;
+extern TReplaceableSlot<void(TCustomForm&)> UpdateGlassFrameControlsSlot;
+// control.h: FindDragTarget(screen point, allow disabled), the control under
+// a point of the screen; the hint system finds its control through it.
+extern TReplaceableSlot<TControl*(TPoint, bool)> FindDragTargetSlot;

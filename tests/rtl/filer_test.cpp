@@ -312,6 +312,45 @@ TEST(StreamingErrors, MalformedImagesRaiseReadErrorsNamingTheProperty) {
   }
 }
 
+TEST(Streaming, TheRootsPublishedFieldsPointAtTheComponentsOfTheirNames) {
+  RegisterTestClasses();
+  const std::string image = Image(*MakeForm());
+  TTestForm target(nullptr);
+  TResourceStream in = Over(image);
+  TReader(in).ReadRootComponent(target);
+  ASSERT_NE(target.Panel1, nullptr);
+  EXPECT_EQ(target.Panel1, target.FindComponent(u"Panel1"));
+  EXPECT_EQ(target.Button1, target.FindComponent(u"Button1"));
+  // A renamed or freed component leaves its field empty.
+  target.Panel1->SetName(u"Panel2");
+  EXPECT_EQ(target.Panel1, nullptr);
+  delete target.Button1;
+  EXPECT_EQ(target.Button1, nullptr);
+
+  TTestMistypedForm mistyped(nullptr);
+  TResourceStream again = Over(image);
+  try {
+    TReader(again).ReadRootComponent(mistyped);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Field TTestMistypedForm.Button1 is a TTestHost and cannot hold a TTestControl");
+  }
+  EXPECT_EQ(mistyped.ComponentCount(), 0);
+  EXPECT_EQ(mistyped.Panel1, nullptr) << "the components of a failed read are freed";
+}
+
+TEST(Streaming, ASecondRootOfOneOwnerGetsANumberedName) {
+  RegisterTestClasses();
+  const std::string image = Image(*MakeForm());
+  TComponent owner(nullptr);
+  for (const char16_t* expected : {u"Form1", u"Form1_1", u"Form1_2"}) {
+    auto* form = new TTestForm(&owner);
+    TResourceStream in = Over(image);
+    TReader(in).ReadRootComponent(*form);
+    EXPECT_EQ(form->Name(), expected);
+  }
+}
+
 TEST(StreamingErrors, AMethodOfAnotherSignatureIsRefused) {
   TTestForm form(nullptr);
   const std::string image("TPF0\x09TTestForm\x01" "F\x07OnClick\x07\x0EWrongSignature\x00\x00", 43);

@@ -83,7 +83,11 @@ RD_DEFINE_CLASS(TTestControl,
 RD_DEFINE_CLASS(TTestForm,
                 Method<&TTestForm::ButtonClick>(u"ButtonClick"),
                 Method<&TTestForm::OtherClick>(u"OtherClick"),
-                Method<&TTestForm::WrongSignature>(u"WrongSignature"))
+                Method<&TTestForm::WrongSignature>(u"WrongSignature"),
+                Field<&TTestForm::Panel1>(u"Panel1"),
+                Field<&TTestForm::Button1>(u"Button1"))
+
+RD_DEFINE_CLASS(TTestMistypedForm, Field<&TTestMistypedForm::Button1>(u"Button1"))
 
 TTestControl::TTestControl(TComponent* owner) : TComponent(owner) {}
 

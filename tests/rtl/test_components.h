@@ -77,6 +77,8 @@ class TTestControl : public TComponent {
   std::unique_ptr<TCollection> items_ = std::make_unique<TCollection>(&TTestItem::StaticClass());
 };
 
+class TTestHost;
+
 class TTestForm : public TTestControl {
   RD_CLASS(TTestForm, TTestControl)
   using TTestControl::TTestControl;
@@ -84,6 +86,16 @@ class TTestForm : public TTestControl {
   void OtherClick(TObject*) {}
   void WrongSignature(TObject*, int32_t) {}
   TObject* last_sender = nullptr;
+  // Published fields: the reader points them at the components of their names.
+  TTestControl* Panel1 = nullptr;
+  TTestControl* Button1 = nullptr;
+};
+
+// A form whose field of a component's name is of another class.
+class TTestMistypedForm : public TTestForm {
+  RD_CLASS(TTestMistypedForm, TTestForm)
+  using TTestForm::TTestForm;
+  TTestHost* Button1 = nullptr;
 };
 
 // A component with a sub-component published read-only, streamed as

@@ -87,12 +87,17 @@ TEST(MessageBoxes, TheAnswerOfTheResponderIsReturnedAndTheScopeRestoresThePrevio
 // driver keeps answering until the box is gone: on a loaded machine the box
 // may appear late, or be found before it takes commands.
 TEST(MessageBoxes, TheRealBoxCarriesItsCaptionForAnOutsideDriver) {
+  // A window of the program, kept from input while a box without owner is open.
+  HWND window = CreateWindowExW(0, L"STATIC", L"Program window", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr,
+                                nullptr, nullptr, nullptr);
   std::atomic<bool> found{false};
   std::atomic<bool> answered{false};
-  std::thread driver([&found, &answered] {
+  std::atomic<bool> window_enabled_meanwhile{true};
+  std::thread driver([&] {
     for (int attempt = 0; attempt < 2400 && !answered; ++attempt) {  // a minute at most
       if (HWND box = FindWindowW(L"#32770", L"Driver test caption")) {
         found = true;
+        window_enabled_meanwhile = IsWindowEnabled(window) != FALSE;
         PostMessageW(box, WM_COMMAND, IDNO, 0);
       }
       Sleep(25);
@@ -103,6 +108,9 @@ TEST(MessageBoxes, TheRealBoxCarriesItsCaptionForAnOutsideDriver) {
   driver.join();
   EXPECT_TRUE(found);
   EXPECT_EQ(answer, IDNO);
+  EXPECT_FALSE(window_enabled_meanwhile);
+  EXPECT_TRUE(IsWindowEnabled(window));
+  DestroyWindow(window);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // straight from the message loop (timer ticks) reports errors here instead of
 // letting them unwind through the system's frames.
 //
-// The application object installs its exception display in
-// ApplicationShowExceptionHook at start-up. Until it does, the default shows
-// the error's message in a plain message box; EAbort shows nothing.
+// A program may install its own display in ApplicationShowExceptionHook.
+// Without one, the framework's display shows it: the application object's
+// HandleException when the program has one, else a plain error box with the
+// application's title; EAbort shows nothing.
 
 #include "rtl/exceptions.h"
 #include "rtl/objects.h"
