@@ -245,10 +245,18 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
                      h, key);
     }
   } else {
-    // Rows are stored top-down, so the window's top is counted from the top.
-    StretchDIBits(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, request.SrcX,
-                  request.SrcY, request.SrcWidth, request.SrcHeight, header.PixelData.Data(),
-                  reinterpret_cast<const BITMAPINFO*>(&header.PixelInfo), DIB_RGB_COLORS, SRCCOPY);
+    // Devices count a top-down source's rows in more than one way: the
+    // device gets exactly the window's rows, as a picture of their own.
+    TDrawRequest rows = request;
+    CutUnscaledAxis(rows.DestY, rows.DestHeight, rows.SrcY, rows.SrcHeight, Height(), request.Clip.top,
+                    request.Clip.bottom);
+    if (rows.SrcY >= 0 && rows.SrcHeight > 0 && int64_t(rows.SrcY) + rows.SrcHeight <= Height()) {
+      TPngPixelInfo info = header.PixelInfo;
+      info.Header.biHeight = -rows.SrcHeight;
+      StretchDIBits(dc, rows.DestX, rows.DestY, rows.DestWidth, rows.DestHeight, rows.SrcX, 0, rows.SrcWidth,
+                    rows.SrcHeight, header.PixelData.Data() + size_t(rows.SrcY) * header.BytesPerRow(),
+                    reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+    }
   }
   if (previous_mode) SetStretchBltMode(dc, previous_mode);
 }

@@ -321,7 +321,9 @@ TEST(ImageDrawing, TheColourKeyLeavesTheBackground) {
 }
 
 TEST(ImageDrawing, OnDeviceBitmapsTheDeviceDrawsCloseToTheKernels) {
-  const TDrawCase geometries[] = {{3, 2, 16, 12, 0, 0, 16, 12}, {-5, 20, 16, 12, 0, 0, 16, 12}};
+  // At its size, partly off the surface, and a window of the picture.
+  const TDrawCase geometries[] = {
+      {3, 2, 16, 12, 0, 0, 16, 12}, {-5, 20, 16, 12, 0, 0, 16, 12}, {3, 2, 10, 7, 4, 3, 10, 7}};
   uint32_t seed = 50;
   for (TKind kind : {TKind::Straight32, TKind::Premultiplied32, TKind::Plane24, TKind::Opaque24, TKind::PaletteAlpha})
     for (uint8_t alpha : {255, 128})
