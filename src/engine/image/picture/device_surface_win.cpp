@@ -37,6 +37,13 @@ bool VisibleRects(HDC dc, const RECT& device, std::vector<RECT>& rects) {
   if (clip == 1 && CombineRgn(visible.Handle, visible.Handle, part.Handle, RGN_AND) == ERROR) return false;
   const int meta = GetMetaRgn(dc, part.Handle);
   if (meta == 1 && CombineRgn(visible.Handle, visible.Handle, part.Handle, RGN_AND) == ERROR) return false;
+  RECT box;
+  switch (GetRgnBox(visible.Handle, &box)) {
+    case NULLREGION: rects.clear(); return true;
+    case SIMPLEREGION: rects.assign(1, box); return true;
+    case COMPLEXREGION: break;
+    default: return false;
+  }
   const DWORD size = GetRegionData(visible.Handle, 0, nullptr);
   if (size == 0) return false;
   std::vector<uint8_t> storage(size);

@@ -497,6 +497,10 @@ TEST(ImageDrawing, DataThatDoesNotDecodeNeverRaisesWhenPainted) {
   spoiled.SetPosition(0);
   TPngImagePtr image(CreateObject<TPngImage>());
   image->LoadFromStream(spoiled);
+  spoiled.SetPosition(0);
+  TPngImagePtr same(CreateObject<TPngImage>());
+  same->LoadFromStream(spoiled);
+  EXPECT_THROW(same->Picture().EnsureDecoded(), EPngError) << "the data really does not decode";
   TTestSurface surface(TSurfaceKind::Dib32, 10, 10);
   EXPECT_NO_THROW(Draw(*image, surface.Dc(), {0, 0, 8, 8, 0, 0, 8, 8}));
   EXPECT_NO_THROW(Draw(*image, surface.Dc(), {0, 0, 8, 8, 0, 0, 8, 8, 100}));
