@@ -92,7 +92,9 @@ void EngineDraw(HDC dc, int32_t x, int32_t y, TPngImage& image, uint8_t opacity)
 }
 
 void SinglePictures() {
-  bench::PrintHeader("DrawEx of one picture (1000 draws) against AlphaBlend");
+  // Short runs, many times: on a shared machine a long run is rarely left alone.
+  constexpr int kDraws = 200;
+  bench::PrintHeader("DrawEx of one picture (200 draws) against AlphaBlend");
   struct TSize {
     int32_t Width, Height;
   } sizes[] = {{16, 16}, {32, 32}, {100, 30}};
@@ -103,16 +105,16 @@ void SinglePictures() {
       TBlendSource source(*image);
       for (uint8_t opacity : {255, 128}) {
         const auto engine = [&] {
-          for (int i = 0; i < 1000; ++i) EngineDraw(surface.Dc, (i * 37) % 280, (i * 13) % 250, *image, opacity);
+          for (int i = 0; i < kDraws; ++i) EngineDraw(surface.Dc, (i * 37) % 280, (i * 13) % 250, *image, opacity);
           GdiFlush();
         };
         const auto platform = [&] {
-          for (int i = 0; i < 1000; ++i)
+          for (int i = 0; i < kDraws; ++i)
             AlphaBlendDraw(surface.Dc, (i * 37) % 280, (i * 13) % 250, source, size.Width, size.Height, opacity);
           GdiFlush();
         };
-        const double reference = bench::BestSeconds(platform);
-        const double ours = bench::BestSeconds(engine);
+        const double reference = bench::BestSeconds(platform, 25);
+        const double ours = bench::BestSeconds(engine, 25);
         const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height) + " opacity " +
                                  std::to_string(opacity) + " into " + std::to_string(bits) + "-bit";
         bench::PrintRow("AlphaBlend " + name, reference, reference);
