@@ -6,6 +6,7 @@
 // alpha blending) from 32-bit surfaces the kernels prepared.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -28,7 +29,13 @@ struct TPngImage::TDrawRequest {
   TPngSmoothFilter Filter;  // the effective filter
   RECT Clip;                // the DC's clip box, left and top not below 0
 
-  RECT Dest() const { return {DestX, DestY, DestX + DestWidth, DestY + DestHeight}; }
+  // Ends beyond the coordinate range are held at its edge.
+  RECT Dest() const {
+    const auto end = [](int32_t origin, int32_t side) {
+      return LONG(std::min<int64_t>(int64_t(origin) + side, INT32_MAX));
+    };
+    return {DestX, DestY, end(DestX, DestWidth), end(DestY, DestHeight)};
+  }
 };
 
 namespace {
