@@ -412,7 +412,7 @@ TEST(ImageDrawing, DestinationsAt32767AndScaledSourcesAboveAMillionPixels) {
 
 // ---- Faults mended -----------------------------------------------------------------
 
-TEST(ImageDrawing, PaletteTransparencyIsDrawnNotDroppped) {
+TEST(ImageDrawing, PaletteTransparencyIsDrawnNotDropped) {
   for (const char* name : {"testpngs/palette-8-tRNS.png", "pngsuite/ftp1n3p08.png"}) {
     TPngImagePtr image = LoadCorpus(name);
     ASSERT_FALSE(image->Empty()) << name;
