@@ -2,6 +2,7 @@
 
 #include "vcl/win_api.h"
 
+#include "engine/image/picture/draw_path.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "vcl/file_formats.h"
@@ -23,6 +24,7 @@ bool StartImageEngine() {
   CreateScratchImagePool(GetCurrentThreadId());
   CreateImageDcRegistries();
   RegisterFileFormat(u"png", u"Portable Network Graphics", &TPngImage::StaticClass());
+  SetRasterSwitches(TRasterSwitches{});
   g_started = true;
   return true;
 }

@@ -5,7 +5,7 @@
 //          in its place), the scratch-image pool, the main thread's
 //          identity (the thread that starts), the registry of 32-bit image
 //          DCs, the registry of alpha-preserving DCs, the "png" picture
-//          format (TPngImage)
+//          format (TPngImage), the drawing switches (all on)
 //   stop:  the same in reverse: the format removed, the pool's images
 //          freed, the registries, the data list
 //

@@ -21,40 +21,6 @@ RD_DEFINE_CLASS(TPngImage)
 
 namespace {
 
-TPixelLayout LayoutOf(int bits) {
-  switch (bits) {
-    case 1: return TPixelLayout::Indexed1;
-    case 4: return TPixelLayout::Indexed4;
-    case 8: return TPixelLayout::Indexed8;
-    case 24: return TPixelLayout::Bgr24;
-    default: return TPixelLayout::Bgra32;
-  }
-}
-
-// The picture as the pixel kernels read it (decoded pixels required).
-TPictureSource SourceOf(const TPngPicture& picture) {
-  const TChunkIHDR& header = *picture.Header();
-  TPictureSource source;
-  source.Pixels = {header.PixelData.Data(), header.Width, header.Height, ptrdiff_t(header.BytesPerRow()),
-                   LayoutOf(header.LayoutBits())};
-  if (header.AlphaData) source.Alpha = {header.AlphaData.Data(), header.Width};
-  if (header.LayoutBits() <= 8) source.Palette = &header.PixelInfo.Colors[0].Blue;
-  if (header.ColorType == kPngIndexed) {
-    if (const TChunktRNS* trns = picture.Chunks().Find<TChunktRNS>()) {
-      source.PaletteAlpha = trns->Alpha;
-      source.PaletteAlphaCount = trns->Count;
-    }
-  }
-  return source;
-}
-
-// A view of the bits of a 32-bit DIB section made by this file (top-down).
-TPixelView ViewOf(const TPngPicture& picture) {
-  const TChunkIHDR& header = *picture.Header();
-  return {header.PixelData.Data(), header.Width, header.Height, ptrdiff_t(header.BytesPerRow()),
-          LayoutOf(header.LayoutBits())};
-}
-
 HDC ScreenCompatibleDc() { return CreateCompatibleDC(nullptr); }
 
 HPALETTE PaletteOf(const PALETTEENTRY* entries, int count) {
@@ -274,8 +240,8 @@ bool TPngImage::ConvertTo32Bit() {
   GdiFlush();
   TPngImage result;
   result.CreateBlank(kPngTrueColorAlpha, 8, true, false, h, w);
-  const TPictureSource source = SourceOf(scratch->Picture());
-  CopyPixels(ViewOf(result.picture_), {}, 0, 0, source, 0, 0, w, h);
+  const TPictureSource source = PictureSourceOf(scratch->Picture());
+  CopyPixels(PixelViewOf(result.picture_), {}, 0, 0, source, 0, 0, w, h);
   result.picture_.AlphaMode = TPngAlphaMode::Premultiplied;
   result.picture_.Options = picture_.Options;
   Assign(&result);
@@ -365,80 +331,6 @@ void TPngImage::SetPixel(int32_t x, int32_t y, TColor color) {
   }
   if (dc_) GdiFlush();
   picture_.SetPixel(x, y, rgb);
-}
-
-// ---- Drawing ---------------------------------------------------------------------
-
-void TPngImage::Draw(TCanvas& canvas, const TRect& rect) {
-  DrawEx(canvas, rect.Left, 0, psfDefault, GrayMode(), AlphaBlendValue(), Height(), Width(), 0, 0, rect.Height(),
-         rect.Width(), rect.Top);
-}
-
-void TPngImage::DrawTransparent(TCanvas& canvas, const TRect& rect, uint8_t opacity) {
-  DrawEx(canvas, rect.Left, 0, psfDefault, GrayMode(), MulTrunc[opacity][AlphaBlendValue()], Height(), Width(), 0,
-         0, rect.Height(), rect.Width(), rect.Top);
-}
-
-void TPngImage::DrawEx(HDC dc, int32_t dest_x, uint32_t, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
-                       int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
-                       int32_t dest_width, int32_t dest_y) {
-  if (Empty() || alpha == 0 || src_width <= 0 || src_height <= 0 || dest_width <= 0 || dest_height <= 0) return;
-  const RECT dest{dest_x, dest_y, dest_x + dest_width, dest_y + dest_height};
-  if (!RectVisible(dc, &dest)) return;
-  RECT clip;
-  const int region = GetClipBox(dc, &clip);
-  if (region != SIMPLEREGION && region != COMPLEXREGION) return;
-  clip.left = std::max<LONG>(clip.left, 0);
-  clip.top = std::max<LONG>(clip.top, 0);
-  RECT visible;
-  if (!IntersectRect(&visible, &dest, &clip)) return;
-  picture_.EnsureDecoded();
-  const TChunkIHDR* header = picture_.Header();
-  if (header->ColorType == kPngDeviceBitmap) {
-    if (!dc_) return;
-    // Pixels only the device knows: the device draws them.
-    if (alpha == 255 && picture_.AlphaMode != TPngAlphaMode::Premultiplied) {
-      StretchBlt(dc, dest_x, dest_y, dest_width, dest_height, dc_, src_x, src_y, src_width, src_height, SRCCOPY);
-    } else {
-      BLENDFUNCTION blend{AC_SRC_OVER, 0, alpha,
-                          BYTE(picture_.AlphaMode == TPngAlphaMode::Premultiplied ? AC_SRC_ALPHA : 0)};
-      AlphaBlend(dc, dest_x, dest_y, dest_width, dest_height, dc_, src_x, src_y, src_width, src_height, blend);
-    }
-    return;
-  }
-  if (!header->PixelData) return;
-  if (dc_) GdiFlush();
-  // The software composition over a copy of the destination's visible part.
-  const int32_t w = visible.right - visible.left, h = visible.bottom - visible.top;
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, false, true, true, h, w);
-  HDC scratch_dc = scratch->DeviceContext();
-  if (!scratch_dc) return;
-  BitBlt(scratch_dc, 0, 0, w, h, dc, visible.left, visible.top, SRCCOPY);
-  GdiFlush();
-  TPixelView target = ViewOf(scratch->Picture());
-  target.Width = w;
-  target.Height = h;
-  TDrawWindow window;
-  window.SrcX = src_x;
-  window.SrcY = src_y;
-  window.SrcWidth = src_width;
-  window.SrcHeight = src_height;
-  window.DestWidth = dest_width;
-  window.DestHeight = dest_height;
-  window.ClipLeft = visible.left - dest_x;
-  window.ClipTop = visible.top - dest_y;
-  TComposeParams params;
-  params.Alpha = alpha;
-  params.Gray = gray;
-  params.Premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
-  if (header->ColorType == kPngGrey || header->ColorType == kPngTrueColor) {
-    if (const TChunktRNS* trns = picture_.Chunks().Find<TChunktRNS>()) {
-      params.UseKey = true;
-      params.Key = trns->TransparentColor;
-    }
-  }
-  ComposePicture(target, SourceOf(picture_), window, smooth == psfDefault ? SmoothFilter() : smooth, params);
-  BitBlt(dc, visible.left, visible.top, w, h, scratch_dc, 0, 0, SRCCOPY);
 }
 
 // ---- Copies ----------------------------------------------------------------------
@@ -599,7 +491,7 @@ bool TPngImage::LoadFromIcon(HICON icon, bool with_alpha) {
   DrawIconEx(scratch_dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
   GdiFlush();
   const int32_t cw = std::min(w, Width()), ch = std::min(h, Height());
-  CopyPixels(ViewOf(picture_), {}, 0, 0, SourceOf(scratch->Picture()), 0, 0, cw, ch);
+  CopyPixels(PixelViewOf(picture_), {}, 0, 0, PictureSourceOf(scratch->Picture()), 0, 0, cw, ch);
   picture_.AlphaMode = TPngAlphaMode::Premultiplied;
   bool any_alpha = false;
   for (int32_t y = 0; y < ch && !any_alpha; ++y) {
@@ -662,7 +554,7 @@ void TPngImage::AssignToBitmap(TBitmap& bitmap) const {
     bitmap.SetPixelFormat(pf32bit);
     bitmap.SetAlphaFormat(picture_.AlphaMode == TPngAlphaMode::Premultiplied ? afPremultiplied : afDefined);
     bitmap.SetSize(w, h);
-    const TPictureSource source = SourceOf(picture_);
+    const TPictureSource source = PictureSourceOf(picture_);
     for (int32_t y = 0; y < h; ++y) {
       TPixelView row{static_cast<uint8_t*>(bitmap.ScanLine(y)), w, 1, 0, TPixelLayout::Bgra32};
       ConvertPixels(row, 0, 0, source, 0, y, w, 1, {});

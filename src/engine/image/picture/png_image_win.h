@@ -129,6 +129,12 @@ class TPngImage : public TRdGraphic {
   TColor GetPixel(int32_t x, int32_t y) const override;
   void SetPixel(int32_t x, int32_t y, TColor color) override;
   using TRdGraphic::DrawEx;
+  // The extended draw (see TRdGraphic). Chooses one of four ways
+  // (draw_path.h): the opaque copy, the one-pixel blend, the device blend of
+  // a premultiplied copy of the source window, or the software composition
+  // with the smoothing filters. Never raises for a loaded picture: data that
+  // does not decode draws as the zeros it leaves, and a draw that cannot get
+  // its working memory draws nothing.
   void DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
               int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
               int32_t dest_width, int32_t dest_y) override;
@@ -138,6 +144,16 @@ class TPngImage : public TRdGraphic {
   // The memory DC (made on demand), or 0 when none can be made.
   HDC DeviceContext();
   bool HasDeviceContext() const { return dc_ != nullptr; }
+
+  // Blurs (left, top, width, height) in place: the Gaussian of |passes| / 2
+  // when the processor's vector level is 3, else |passes| rounds of the
+  // 3 x 3 kernel (blur.h). A width or height of 0 stands for the image's;
+  // pictures below 24 bits are converted to 32 bits first (nothing happens
+  // when that fails). Raises the blur's errors (pixel_errors.h).
+  void Blur(int32_t passes, int32_t width, int32_t top, int32_t left, int32_t height);
+
+  // One draw's rectangles and settings, for the drawing code.
+  struct TDrawRequest;
   // Moves the pixels back into plain memory and frees the DC and section.
   void ReleaseDeviceContext();
 
@@ -155,6 +171,20 @@ class TPngImage : public TRdGraphic {
   // unless moved first).
   void FreeDevice();
   void AssignToBitmap(TBitmap& bitmap) const;
+  // The ways of drawing (png_image_draw_win.cpp).
+  void DrawOpaque(HDC dc, const TDrawRequest& request);
+  void DrawBlended(HDC dc, const TDrawRequest& request, bool one_pixel);
+  void DrawComposed(HDC dc, const TDrawRequest& request);
+  // The colour key of a grey, truecolour or device picture with a
+  // transparent colour; false for other pictures.
+  bool DrawingKey(uint32_t& key) const;
+  // The picture as the kernels read it; a device-bitmap picture through a
+  // 32-bit copy held by `holder`. False when no copy can be made.
+  bool KernelSource(TPngImagePtr& holder, TPictureSource& source);
+  TPngImagePtr DeviceBitmapCopy();
+  // The request's source window as 32-bit premultiplied pixels (grey and
+  // key applied) in a scratch image with a DC, or nullptr.
+  TPngImagePtr PremultipliedWindow(const TDrawRequest& request);
   void ClearImage();
 
   TPngPicture picture_;

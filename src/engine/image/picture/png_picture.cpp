@@ -454,6 +454,10 @@ void TPngPicture::SetPixel(int32_t x, int32_t y, uint32_t color) {
 
 void TPngPicture::LoadFromStream(TStream& stream) {
   TPNGList list = ReadPng(stream);
+  // Refused here rather than failing when first drawn: painting must not raise.
+  if (const TChunkIHDR* header = list.Header();
+      header && int64_t(header->Width) * header->Height > kMaxPicturePixels)
+    RaisePng<EPngInvalidSize>(u"The PNG image is too large to be drawn.");
   uint8_t gamma[256], inverse[256];
   if (const TChunkgAMA* chunk = list.Find<TChunkgAMA>()) {
     BuildGammaTables(chunk->Gamma, gamma, inverse);
@@ -554,4 +558,40 @@ bool TPngPicture::Equals(const TPngPicture& other) const {
          same(a->ExtraData, b->ExtraData) &&
          std::memcmp(a->PixelInfo.Colors, b->PixelInfo.Colors, sizeof a->PixelInfo.Colors) == 0 &&
          TransparencyMode() == other.TransparencyMode();
+}
+
+namespace {
+
+TPixelLayout LayoutOf(int bits) {
+  switch (bits) {
+    case 1: return TPixelLayout::Indexed1;
+    case 2: return TPixelLayout::Indexed2;
+    case 4: return TPixelLayout::Indexed4;
+    case 8: return TPixelLayout::Indexed8;
+    case 24: return TPixelLayout::Bgr24;
+    default: return TPixelLayout::Bgra32;
+  }
+}
+
+}  // namespace
+
+TPixelView PixelViewOf(const TPngPicture& picture) {
+  const TChunkIHDR& header = *picture.Header();
+  return {header.PixelData.Data(), header.Width, header.Height, ptrdiff_t(header.BytesPerRow()),
+          LayoutOf(header.LayoutBits())};
+}
+
+TPictureSource PictureSourceOf(const TPngPicture& picture) {
+  const TChunkIHDR& header = *picture.Header();
+  TPictureSource source;
+  source.Pixels = PixelViewOf(picture);
+  if (header.AlphaData) source.Alpha = {header.AlphaData.Data(), header.Width};
+  if (header.LayoutBits() <= 8) source.Palette = &header.PixelInfo.Colors[0].Blue;
+  if (header.ColorType == kPngIndexed) {
+    if (const TChunktRNS* trns = picture.Chunks().Find<TChunktRNS>()) {
+      source.PaletteAlpha = trns->Alpha;
+      source.PaletteAlphaCount = trns->Count;
+    }
+  }
+  return source;
 }

@@ -13,9 +13,14 @@
 #include <cstdint>
 
 #include "engine/image/picture/png_skin_options.h"
+#include "engine/image/pixels/pixel_view.h"
 #include "engine/image/png/png_chunks.h"
 #include "engine/image/png/png_io.h"
 #include "rtl/streams.h"
+
+// The most pixels a loaded picture may have: its 32-bit form (what a device
+// context and every drawing of it need) then takes at most 1 GiB.
+inline constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
 
 class TPngPicture {
  public:
@@ -100,6 +105,7 @@ class TPngPicture {
 
   // Reads a whole file into a fresh list; on success the picture takes it
   // (with its gamma and skin options), on failure it stays as it was.
+  // Pictures above kMaxPicturePixels raise EPngInvalidSize.
   void LoadFromStream(TStream& stream);
   // Writes the file; the options chunk is rewritten, added or removed to
   // match Options, every other chunk is written as it is.
@@ -128,3 +134,11 @@ size_t IndexOfChunk(const TPNGList& list) {
 // The options chunk of a list: the first tEXt whose keyword is "RDPNG"
 // ignoring case, or nullptr.
 TChunktEXt* FindSkinOptionsChunk(const TPNGList& list);
+
+// The decoded pixels of a picture as the pixel kernels read them: palette
+// pictures with their palette and, for indexed ones, the alpha of their
+// transparency chunk; 24-bit pictures with their alpha plane. The picture
+// must have a header and decoded pixels.
+TPictureSource PictureSourceOf(const TPngPicture& picture);
+// The decoded pixels alone, in their layout.
+TPixelView PixelViewOf(const TPngPicture& picture);

@@ -1,0 +1,158 @@
+#include "engine/image/picture/device_surface_win.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/image/picture/image_dc_registry_win.h"
+#include "engine/image/picture/png_image_win.h"
+
+namespace {
+
+bool SelectedSection(HDC dc, DIBSECTION& section) {
+  if (!dc || GetObjectType(dc) != OBJ_MEMDC) return false;
+  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  return bitmap && GetObjectW(bitmap, sizeof section, &section) == int(sizeof section) && section.dsBm.bmBits;
+}
+
+// Frees a region handle at the end of a scope.
+struct TRegion {
+  HRGN Handle;
+  explicit TRegion(HRGN handle) : Handle(handle) {}
+  ~TRegion() {
+    if (Handle) DeleteObject(Handle);
+  }
+  TRegion(const TRegion&) = delete;
+  TRegion& operator=(const TRegion&) = delete;
+};
+
+// The rectangles of the region the DC lets drawing touch inside `device`.
+bool VisibleRects(HDC dc, const RECT& device, std::vector<RECT>& rects) {
+  TRegion visible(CreateRectRgnIndirect(&device));
+  TRegion part(CreateRectRgn(0, 0, 0, 0));
+  if (!visible.Handle || !part.Handle) return false;
+  // Both regions come in device coordinates; 1 means the DC has one.
+  const int clip = GetClipRgn(dc, part.Handle);
+  if (clip < 0) return false;
+  if (clip == 1 && CombineRgn(visible.Handle, visible.Handle, part.Handle, RGN_AND) == ERROR) return false;
+  const int meta = GetMetaRgn(dc, part.Handle);
+  if (meta == 1 && CombineRgn(visible.Handle, visible.Handle, part.Handle, RGN_AND) == ERROR) return false;
+  RECT box;
+  switch (GetRgnBox(visible.Handle, &box)) {
+    case NULLREGION: rects.clear(); return true;
+    case SIMPLEREGION: rects.assign(1, box); return true;
+    case COMPLEXREGION: break;
+    default: return false;
+  }
+  const DWORD size = GetRegionData(visible.Handle, 0, nullptr);
+  if (size == 0) return false;
+  std::vector<uint8_t> storage(size);
+  auto* data = reinterpret_cast<RGNDATA*>(storage.data());
+  if (GetRegionData(visible.Handle, size, data) != size) return false;
+  const auto* first = reinterpret_cast<const RECT*>(data->Buffer);
+  rects.assign(first, first + data->rdh.nCount);
+  return true;
+}
+
+// Whether the rows are stored bottom-up, asked of the device at device row
+// `y` (not the middle row, where both orders meet) of a visible column `x`:
+// a colour that differs from the bottom-up candidate is written where a
+// top-down row would be, read back through the device, and put back.
+bool StoredBottomUp(HDC dc, const TDeviceBits& bits, int32_t x, int32_t y) {
+  const size_t bytes = bits.View.Layout == TPixelLayout::Bgra32 ? 4 : 3;
+  uint8_t* top_down = bits.View.Row(y) + bytes * size_t(x);
+  const uint8_t* bottom_up = bits.View.Row(bits.View.Height - 1 - y) + bytes * size_t(x);
+  uint8_t saved[4];
+  std::memcpy(saved, top_down, bytes);
+  const uint8_t marker[3] = {uint8_t(~bottom_up[0]), bottom_up[1], bottom_up[2]};
+  std::memcpy(top_down, marker, 3);
+  const COLORREF read = GetPixel(dc, x - bits.Offset.x, y - bits.Offset.y);
+  std::memcpy(top_down, saved, bytes);
+  return read != RGB(marker[2], marker[1], marker[0]);
+}
+
+// Settles the order of the rows from a visible pixel off the middle row;
+// when every visible row is the middle one, the order does not matter.
+void SettleOrientation(HDC dc, TDeviceBits& bits, const std::vector<RECT>& rects) {
+  if (bits.OrientationKnown) return;
+  for (const RECT& r : rects)
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      if (y == bits.View.Height - 1 - y || r.left >= r.right) continue;
+      if (StoredBottomUp(dc, bits, r.left, y)) {
+        bits.View.Bits += bits.View.Stride * (bits.View.Height - 1);
+        bits.View.Stride = -bits.View.Stride;
+      }
+      bits.OrientationKnown = true;
+      return;
+    }
+}
+
+}  // namespace
+
+bool IsAlphaSurface(HDC dc) {
+  DIBSECTION section{};
+  return SelectedSection(dc, section) && section.dsBm.bmBitsPixel == 32;
+}
+
+bool IsAlphaPreservingSurface(HDC dc) {
+  if (IsAlphaPreservingDc(dc)) return true;
+  const TPngImage* image = ImageOfDc(dc);
+  return image && image->Picture().Is32Bit() && image->AlphaMode() != TPngAlphaMode::Invalid;
+}
+
+bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
+  DIBSECTION section{};
+  if (!SelectedSection(dc, section)) return false;
+  const int depth = section.dsBm.bmBitsPixel;
+  if ((depth != 24 && depth != 32) || section.dsBmih.biCompression != BI_RGB) return false;
+  if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE) return false;
+  POINT viewport{}, window{};
+  if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window)) return false;
+  bits.View = {static_cast<uint8_t*>(section.dsBm.bmBits), section.dsBm.bmWidth, std::abs(section.dsBm.bmHeight),
+               section.dsBm.bmWidthBytes, depth == 32 ? TPixelLayout::Bgra32 : TPixelLayout::Bgr24};
+  bits.Offset = {viewport.x - window.x, viewport.y - window.y};
+  bits.OrientationKnown = ImageOfDc(dc) != nullptr;
+  return true;
+}
+
+bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical, const TPieceWork& work) {
+  TDeviceBits bits = reached;
+  RECT device{logical.left + bits.Offset.x, logical.top + bits.Offset.y, logical.right + bits.Offset.x,
+              logical.bottom + bits.Offset.y};
+  const RECT bounds{0, 0, bits.View.Width, bits.View.Height};
+  if (!IntersectRect(&device, &device, &bounds)) return true;
+  std::vector<RECT> rects;
+  if (!VisibleRects(dc, device, rects)) return false;
+  GdiFlush();
+  SettleOrientation(dc, bits, rects);
+  std::vector<uint8_t> copy;
+  for (const RECT& r : rects) {
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) continue;
+    const int32_t left = r.left - bits.Offset.x, top = r.top - bits.Offset.y;
+    if (bits.View.Layout == TPixelLayout::Bgra32) {
+      const TPixelView piece{bits.View.Row(r.top) + 4 * size_t(r.left), w, h, bits.View.Stride, TPixelLayout::Bgra32};
+      work(piece, left, top);
+      continue;
+    }
+    // 24-bit bitmaps: the composition works on an opaque 32-bit copy whose
+    // colours go back.
+    copy.resize(4 * size_t(w) * size_t(h));
+    const TPixelView piece{copy.data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* from = bits.View.Row(r.top + y) + 3 * size_t(r.left);
+      uint8_t* to = piece.Row(y);
+      for (int32_t x = 0; x < w; ++x, from += 3, to += 4) {
+        std::memcpy(to, from, 3);
+        to[3] = 255;
+      }
+    }
+    work(piece, left, top);
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* from = piece.Row(y);
+      uint8_t* to = bits.View.Row(r.top + y) + 3 * size_t(r.left);
+      for (int32_t x = 0; x < w; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the drawing code finds out about a destination DC: whether it is a
+// surface whose alpha matters, and whether its pixels can be reached
+// directly, so that the engine's own kernels can blend into them with
+// results exact to the byte tables instead of leaving that to the device.
+
+#include "vcl/win_api.h"
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/image/pixels/pixel_view.h"
+
+// A memory DC whose selected bitmap is a 32-bit DIB section.
+bool IsAlphaSurface(HDC dc);
+// A DC marked as alpha-preserving, or the DC of a 32-bit image whose alpha is
+// not to be thrown away (AlphaMode other than Invalid).
+bool IsAlphaPreservingSurface(HDC dc);
+
+// The pixels of the 24- or 32-bit DIB section selected into a memory DC
+// that maps logical to device coordinates by a plain offset (text mapping
+// mode, no world transform).
+// The device does not tell whether a section's rows are stored top-down or
+// bottom-up (the size it reports is positive either way), so the rows are
+// taken top-down until ForEachVisiblePiece has asked the device (the
+// sections of the engine's own images are known to be top-down).
+struct TDeviceBits {
+  TPixelView View;  // the whole bitmap, top row first (negative stride for bottom-up bitmaps)
+  POINT Offset{};   // device position = logical position + Offset
+  bool OrientationKnown = false;
+};
+
+// False when the DC's pixels cannot be reached that way.
+bool ReachDeviceBits(HDC dc, TDeviceBits& bits);
+
+// A part of a logical rectangle that the DC lets drawing touch, as the
+// composition sees it: a 32-bit view of the part (the bits themselves, or a
+// copy with alpha 255 that is written back for 24-bit bitmaps) and the
+// logical position of its top-left pixel.
+using TPieceWork = std::function<void(const TPixelView& piece, int32_t left, int32_t top)>;
+
+// Runs `work` on each visible part of `logical` (inside the bitmap, the
+// clip region and the meta region), after flushing the device's pending
+// drawing. Returns false, doing nothing, when the visible parts cannot be
+// read from the DC.
+bool ForEachVisiblePiece(HDC dc, const TDeviceBits& bits, const RECT& logical, const TPieceWork& work);

@@ -1,0 +1,25 @@
+#pragma once
+// Two drawing helpers of the skinned controls: greying a bitmap (disabled
+// icons) and a two-colour gradient whose colours may carry alpha (panels).
+
+#include "vcl/win_api.h"
+
+#include "vcl/bitmap.h"
+#include "vcl/canvas.h"
+#include "vcl/colors.h"
+#include "vcl/geometry.h"
+
+// Every pixel's colour becomes its grey value (77 R + 151 G + 28 B) >> 8; a
+// 32-bit bitmap keeps its alpha, any other becomes 24-bit first. Without
+// `force`, a bitmap of neither 24 nor 32 bits is left alone. Nothing for a
+// missing or empty bitmap.
+void GrayBitmap(TBitmap* bitmap, bool force);
+
+// Fills `rect` of the canvas with a gradient from `start` to `end`, left to
+// right when `horizontal`, else top to bottom. Colours carry their alpha in
+// the high byte (0 reads as opaque); clNone is transparent, and clDefault
+// takes the other colour. Opaque gradients go straight to the device (kept
+// valid on alpha-preserving surfaces); others are made in a 32-bit picture,
+// their alpha running linearly from the start's to the end's, and composed
+// onto the canvas.
+void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool horizontal, TColor end);
