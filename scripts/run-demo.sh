@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs the Skin Tool on the bundled demo: builds win64, lays out a tool folder
-# and a stand-in suite from demo/, and starts the tool under Wine.
+# Runs the Skin Tool on the bundled demo: builds win64, then, in a throwaway
+# Wine prefix, installs the stand-in suite, lays out the tool folder and
+# starts the tool in a Wine desktop.
+#   scripts/run-demo.sh              with a display: you drive the tool
+#   scripts/run-demo.sh --headless   (or no display) it is driven as a user
+#                                    would, and what happened is printed
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+headless=
+[ "${1:-}" = --headless ] && headless=--headless
+[ -n "${DISPLAY:-}" ] || headless=--headless
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" win64
-cat <<'MSG'
-The Skin Tool is not built yet. When it is, this command will:
-  1. lay out a tool folder (SkinTool.exe, rcc.exe, classic\, public\) from demo/,
-  2. install the stand-in suite (Pavo.exe, its uninstall entry, Skin\ and Main.ini),
-  3. start the tool in a Wine desktop, make the skin "demo" and show the result.
-MSG
+if [ -n "$headless" ]; then
+  exec "$root/scripts/with-wine.sh" "$root/scripts/demo-session.sh" "$root/build/win64" --headless
+fi
+RD_WINE_DISPLAY=host exec "$root/scripts/with-wine.sh" "$root/scripts/demo-session.sh" "$root/build/win64"

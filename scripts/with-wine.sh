@@ -38,11 +38,15 @@ trap stop_all EXIT
 trap 'exit 130' INT TERM
 
 # Xvfb picks a free display itself and writes its number to the file.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" 2>"$session/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
-[ -s "$session/display" ] || { echo "Xvfb did not start:" >&2; cat "$session/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$session/display")
+# RD_WINE_DISPLAY=host keeps the display in force instead (the demo, shown
+# to a user).
+if [ "${RD_WINE_DISPLAY:-}" != host ] || [ -z "${DISPLAY:-}" ]; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$session/display" 2>"$session/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$session/display" ] && break; sleep 0.1; done
+  [ -s "$session/display" ] || { echo "Xvfb did not start:" >&2; cat "$session/xvfb.log" >&2; exit 1; }
+  export DISPLAY=:$(head -n1 "$session/display")
+fi
 
 "$wine_dir/wineserver" -f -p &
 server_pid=$!

@@ -94,7 +94,7 @@ void TSkinMaker::Build(const String& name) {
   TPackageBuildContext context;
   context.tool_dir = tool_dir;
   context.owner = host_.OwnerWindow();
-  context.owner_caption = host_.Caption();
+  context.owner_caption = host_.WindowCaption();
   context.process_messages = [this] { host_.ProcessMessages(); };
   context.compiler_timeout_ms = settings_.compiler_timeout_ms;
   BuildSkinPackage(context, name, tool_dir + u"classic\\");
@@ -137,7 +137,7 @@ void TSkinMaker::Finish(const String& name, const String& install_dir) {
   const std::vector<String> problems = ApplySkin(request);
   if (!problems.empty()) {
     ShowOwnedWarning(host_.OwnerWindow(), u"The new skin could not be applied completely:\n" + JoinLines(problems),
-                     host_.Caption());
+                     host_.WindowCaption());
   }
   host_.ShowOpenSkinLink();
   RevealCreatedSkin(install_dir, host_.SkinNameText());

@@ -27,7 +27,7 @@ class TSkinMakerHost {
   virtual void SetMakeEnabled(bool enabled) = 0;
   virtual void ShowOpenSkinLink() = 0;           // "Click here to open the created new skin"
   virtual HWND OwnerWindow() const = 0;
-  virtual String Caption() const = 0;
+  virtual String WindowCaption() const = 0;  // title of the boxes it owns
 };
 
 struct TSkinMakerSettings {

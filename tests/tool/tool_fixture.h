@@ -55,7 +55,7 @@ class RecordingHost : public TSkinMakerHost {
   void SetMakeEnabled(bool enabled) override { make_enabled.push_back(enabled); }
   void ShowOpenSkinLink() override { open_skin_link_shown = true; }
   HWND OwnerWindow() const override { return reinterpret_cast<HWND>(0x1234); }
-  String Caption() const override { return u"Systavo Skin Tool"; }
+  String WindowCaption() const override { return u"Systavo Skin Tool"; }
 
   String name_text;
   bool swap_colors = false;

@@ -1,0 +1,116 @@
+#include "tool/main_form.h"
+
+#include <shellapi.h>
+
+#include "rtl/filenames.h"
+#include "system/file_manager.h"
+#include "system/select_directory.h"
+#include "tool/product_locator.h"
+#include "tool/skin_links.h"
+#include "tool/tool_folder.h"
+#include "vcl/application.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+#include "vcl/message_boxes.h"
+#include "vcl/panels.h"
+#include "vcl/std_controls.h"
+
+namespace {
+
+void SetUnderline(TObject* sender, bool on) {
+  TFont& font = static_cast<TControl*>(sender)->Font();
+  font.SetStyle(on ? font.Style() + TFontStyles{fsUnderline} : font.Style() - TFontStyles{fsUnderline});
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TComponent* owner) : TForm(owner) {}
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate(TObject*) {
+  if (GetProductInstallDir().empty()) {
+    ShowMessage(u"Your computer doesn't have Systavo installed.");
+    Application()->Terminate();
+    Application()->SetShowMainForm(false);
+    return;
+  }
+  maker_ = std::make_unique<TSkinMaker>(static_cast<TSkinMakerHost&>(*this), TSkinMakerSettings{ToolFolder()});
+}
+
+void TfrmMain::Button_MakeClick(TObject*) {
+  if (maker_) maker_->Make();
+}
+
+void TfrmMain::lbl_AttenClick(TObject*) { RevealInFileManager(SkinImagesFolder(ToolFolder())); }
+
+void TfrmMain::lbl_FileNameClick(TObject*) { RevealInFileManager(lbl_FileName->Caption()); }
+
+void TfrmMain::lbl_openskinClick(TObject*) { RevealCreatedSkin(GetProductInstallDir(), Edit_root->Text()); }
+
+void TfrmMain::btnBrowseClick(TObject*) {
+  String directory;
+  if (SelectDirectory(u"Select Directory", String(), directory, sdNewUI)) Edit_root->SetTextValue(directory);
+}
+
+void TfrmMain::lbl_AttenMouseEnter(TObject* sender) { SetUnderline(sender, true); }
+void TfrmMain::lbl_AttenMouseLeave(TObject* sender) { SetUnderline(sender, false); }
+void TfrmMain::lbl_FileNameMouseEnter(TObject* sender) { SetUnderline(sender, true); }
+void TfrmMain::lbl_FileNameMouseLeave(TObject* sender) { SetUnderline(sender, false); }
+
+void TfrmMain::Edit_rootKeyPress(TObject*, char16_t&) {}
+
+bool TfrmMain::CloseQuery() {
+  if (maker_ && maker_->Building()) return false;
+  return TForm::CloseQuery();
+}
+
+void TfrmMain::Dispatch(TMessage& message) {
+  if (message.Msg == WM_DROPFILES) {
+    auto drop = reinterpret_cast<HDROP>(message.WParam);
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) >= 1) {
+      wchar_t file_name[MAX_PATH] = {};
+      DragQueryFileW(drop, 0, file_name, MAX_PATH);
+    }
+    DragFinish(drop);
+  }
+  TForm::Dispatch(message);
+}
+
+String TfrmMain::SkinNameText() const { return Edit_root->Text(); }
+bool TfrmMain::SwapColorsChecked() const { return cbRGBBGR->Checked(); }
+TPicture& TfrmMain::PreviewPicture() { return imgPreview->Picture(); }
+const TPicture& TfrmMain::MenuPicture() const { return imgSkin_menu->Picture(); }
+void TfrmMain::ProcessMessages() { Application()->ProcessMessages(); }
+void TfrmMain::FocusNameBox() { Edit_root->SetFocus(); }
+void TfrmMain::SetMakeEnabled(bool enabled) { Button_Make->SetEnabled(enabled); }
+void TfrmMain::ShowOpenSkinLink() { lbl_openskin->SetVisible(true); }
+// The window exists while the form is shown; asking for it never changes the form.
+HWND TfrmMain::OwnerWindow() const { return const_cast<TfrmMain*>(this)->Handle(); }
+String TfrmMain::WindowCaption() const { return Caption(); }
+
+RD_DEFINE_CLASS(TfrmMain,
+                Field<&TfrmMain::lbl_openskin>(u"lbl_openskin"),
+                Field<&TfrmMain::GroupBox_Make>(u"GroupBox_Make"),
+                Field<&TfrmMain::lbl_Atten>(u"lbl_Atten"),
+                Field<&TfrmMain::lbl_SkinPath>(u"lbl_SkinPath"),
+                Field<&TfrmMain::lbl_FileName>(u"lbl_FileName"),
+                Field<&TfrmMain::imgPreview>(u"imgPreview"),
+                Field<&TfrmMain::lbl_one>(u"lbl_one"),
+                Field<&TfrmMain::Label1>(u"Label1"),
+                Field<&TfrmMain::Label2>(u"Label2"),
+                Field<&TfrmMain::imgSkin_menu>(u"imgSkin_menu"),
+                Field<&TfrmMain::Button_Make>(u"Button_Make"),
+                Field<&TfrmMain::Edit_root>(u"Edit_root"),
+                Field<&TfrmMain::btnBrowse>(u"btnBrowse"),
+                Field<&TfrmMain::cbRGBBGR>(u"cbRGBBGR"),
+                Method<&TfrmMain::FormCreate>(u"FormCreate"),
+                Method<&TfrmMain::Button_MakeClick>(u"Button_MakeClick"),
+                Method<&TfrmMain::lbl_AttenClick>(u"lbl_AttenClick"),
+                Method<&TfrmMain::lbl_FileNameClick>(u"lbl_FileNameClick"),
+                Method<&TfrmMain::lbl_openskinClick>(u"lbl_openskinClick"),
+                Method<&TfrmMain::btnBrowseClick>(u"btnBrowseClick"),
+                Method<&TfrmMain::lbl_AttenMouseEnter>(u"lbl_AttenMouseEnter"),
+                Method<&TfrmMain::lbl_AttenMouseLeave>(u"lbl_AttenMouseLeave"),
+                Method<&TfrmMain::lbl_FileNameMouseEnter>(u"lbl_FileNameMouseEnter"),
+                Method<&TfrmMain::lbl_FileNameMouseLeave>(u"lbl_FileNameMouseLeave"),
+                Method<&TfrmMain::Edit_rootKeyPress>(u"Edit_rootKeyPress"))

@@ -1,0 +1,78 @@
+#pragma once
+// TfrmMain, the tool's only window: the steps to make a skin (open the
+// picture folder, name the skin, press "Make"), read from its form resource.
+// The "Make" sequence itself is TSkinMaker's; the window answers it as its
+// host and refuses to close while it runs, since the build lets messages
+// through.
+
+#include <memory>
+
+#include "tool/skin_maker.h"
+#include "vcl/forms.h"
+
+class TLabel;
+class TGroupBox;
+class TImage;
+class TButton;
+class TEdit;
+class TCheckBox;
+
+class TfrmMain : public TForm, private TSkinMakerHost {
+  RD_CLASS(TfrmMain, TForm)
+  explicit TfrmMain(TComponent* owner);
+  ~TfrmMain() override;
+
+  // The controls, bound by name when the form is read.
+  TLabel* lbl_openskin = nullptr;
+  TGroupBox* GroupBox_Make = nullptr;
+  TLabel* lbl_Atten = nullptr;
+  TLabel* lbl_SkinPath = nullptr;
+  TLabel* lbl_FileName = nullptr;
+  TImage* imgPreview = nullptr;
+  TLabel* lbl_one = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TImage* imgSkin_menu = nullptr;
+  TButton* Button_Make = nullptr;
+  TEdit* Edit_root = nullptr;
+  TButton* btnBrowse = nullptr;
+  TCheckBox* cbRGBBGR = nullptr;
+
+  // Handlers, bound by name when the form is read.
+  void FormCreate(TObject* sender);
+  void Button_MakeClick(TObject* sender);
+  void lbl_AttenClick(TObject* sender);
+  void lbl_FileNameClick(TObject* sender);
+  void lbl_openskinClick(TObject* sender);
+  void btnBrowseClick(TObject* sender);
+  // Links show an underline while the mouse is over them; the font's other
+  // style flags stay.
+  void lbl_AttenMouseEnter(TObject* sender);
+  void lbl_AttenMouseLeave(TObject* sender);
+  void lbl_FileNameMouseEnter(TObject* sender);
+  void lbl_FileNameMouseLeave(TObject* sender);
+  // Every key is taken; the box itself limits the name to 40 characters.
+  void Edit_rootKeyPress(TObject* sender, char16_t& key);
+
+  // No closing while "Make" runs.
+  bool CloseQuery() override;
+
+ protected:
+  // WM_DROPFILES: the drop is read and released, then handled as usual.
+  void Dispatch(TMessage& message) override;
+
+ private:
+  // TSkinMakerHost
+  String SkinNameText() const override;
+  bool SwapColorsChecked() const override;
+  TPicture& PreviewPicture() override;
+  const TPicture& MenuPicture() const override;
+  void ProcessMessages() override;
+  void FocusNameBox() override;
+  void SetMakeEnabled(bool enabled) override;
+  void ShowOpenSkinLink() override;
+  HWND OwnerWindow() const override;
+  String WindowCaption() const override;
+
+  std::unique_ptr<TSkinMaker> maker_;
+};

@@ -1,0 +1,156 @@
+// The main window read from its form resource: the layout users see, the
+// message and the hidden window when no suite is installed, the links'
+// underline, and a dropped-files message taken and released.
+#include "vcl/win_api.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "engine/image/picture/png_image_win.h"
+#include "message_box_recorder.h"
+#include "tool/main_form.h"
+#include "tool_fixture.h"
+#include "vcl/application.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+#include "vcl/panels.h"
+#include "vcl/standard_classes.h"
+#include "vcl/std_controls.h"
+
+namespace {
+
+struct FormDeleter {
+  void operator()(TfrmMain* form) const { Free(form); }
+};
+using FormPtr = std::unique_ptr<TfrmMain, FormDeleter>;
+
+FormPtr ReadMainForm() {
+  RegisterStandardControlClasses();
+  return FormPtr(CreateObject<TfrmMain>(nullptr));
+}
+
+TEST(MainForm, ReadFromItsResourceAsLaidOut) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  MessageBoxRecorder boxes;
+  FormPtr form = ReadMainForm();
+  EXPECT_TRUE(boxes.requests.empty());
+
+  EXPECT_EQ(form->Caption(), u"Systavo Skin Tool");
+  EXPECT_EQ(form->GetClientRect(), Rect(0, 0, 523, 354));
+  EXPECT_EQ(form->BorderIcons(), (TBorderIcons{biSystemMenu, biMinimize}));
+  EXPECT_EQ(form->Position(), poScreenCenter);
+  EXPECT_TRUE(form->DoubleBuffered());
+  EXPECT_EQ(form->Color(), clBtnFace);
+  EXPECT_EQ(form->Font().Name(), u"Tahoma");
+  EXPECT_EQ(form->Font().Height(), -11);
+  EXPECT_FALSE(form->Scaled());
+
+  const struct {
+    TControl* control;
+    const TWinControl* parent;
+    const char16_t* caption;  // nullptr: not checked
+    TRect bounds;
+    bool visible;
+    bool blue_link;
+  } table[] = {
+      {form->lbl_openskin, form.get(), u"Click here to open the created new skin", Bounds(303, 319, 191, 13), false, true},
+      {form->GroupBox_Make, form.get(), u"make skin", Bounds(24, 8, 481, 289), true, false},
+      {form->lbl_SkinPath, form->GroupBox_Make, u"Skin Name:", Bounds(51, 132, 53, 13), true, false},
+      {form->lbl_FileName, form->GroupBox_Make, u"FileName", Bounds(-56, 56, 43, 13), false, true},
+      {form->imgPreview, form->GroupBox_Make, nullptr, Bounds(60, 216, 130, 90), false, false},
+      {form->lbl_one, form->GroupBox_Make,
+       u"Click the link below to open the images directory. Then replace them with your pictures. Note: Please "
+       u"make sure your new pictures have the same name, size and format as the original pictures.",
+       Bounds(51, 32, 427, 47), true, false},
+      {form->Label1, form->GroupBox_Make, u"Name your new skin to distinguish it from the others.",
+       Bounds(48, 107, 408, 13), true, false},
+      {form->Label2, form->GroupBox_Make, u"Click \"Make\" button to make your skin is usable for Systavo Max.",
+       Bounds(47, 190, 406, 43), true, false},
+      {form->imgSkin_menu, form->GroupBox_Make, nullptr, Bounds(179, 216, 150, 100), false, false},
+      {form->Button_Make, form->GroupBox_Make, u"Make", Bounds(315, 237, 154, 49), true, false},
+      {form->Edit_root, form->GroupBox_Make, u"", Bounds(114, 129, 351, 21), true, false},
+      {form->btnBrowse, form->GroupBox_Make, u"Browse...", Bounds(459, 157, 91, 25), false, false},
+      {form->cbRGBBGR, form->GroupBox_Make, u"rgb => bgr", Bounds(384, 85, 97, 17), false, false},
+  };
+  for (const auto& row : table) {
+    ASSERT_NE(row.control, nullptr);
+    SCOPED_TRACE(testing::Message() << "control " << std::string(row.control->Name().begin(), row.control->Name().end()));
+    EXPECT_EQ(row.control->Parent(), row.parent);
+    if (row.caption) {
+      EXPECT_EQ(row.control->Caption(), row.caption);
+    }
+    // Labels of the window's font size themselves to their text.
+    if (row.control->AutoSize()) {
+      EXPECT_EQ(row.control->Left(), row.bounds.Left);
+      EXPECT_EQ(row.control->Top(), row.bounds.Top);
+    } else {
+      EXPECT_EQ(row.control->BoundsRect(), row.bounds);
+    }
+    EXPECT_EQ(row.control->Visible(), row.visible);
+    if (row.blue_link) {
+      EXPECT_EQ(row.control->Font().Color(), clBlue);
+      EXPECT_EQ(row.control->Cursor(), crHandPoint);
+    }
+  }
+  EXPECT_EQ(form->lbl_Atten->Left(), 51);
+  EXPECT_EQ(form->lbl_Atten->Top(), 77);
+  EXPECT_TRUE(form->lbl_Atten->AutoSize());
+  EXPECT_FALSE(form->lbl_openskin->AutoSize());
+  EXPECT_EQ(form->lbl_Atten->Font().Color(), clBlue);
+
+  EXPECT_EQ(form->Edit_root->MaxLength(), 40);
+  EXPECT_FALSE(form->cbRGBBGR->Checked());
+  EXPECT_EQ(form->Button_Make->Anchors(), (TAnchors{akTop, akRight}));
+  EXPECT_EQ(form->lbl_FileName->Anchors(), (TAnchors{akTop, akRight}));
+  EXPECT_TRUE(form->lbl_one->WordWrap());
+  EXPECT_TRUE(form->imgPreview->Stretch());
+
+  // The stored preview card is an engine PNG picture of 130 x 90 with alpha.
+  const auto* card = dynamic_cast<const TPngImage*>(form->imgPreview->Picture().Graphic());
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->Width(), 130);
+  EXPECT_EQ(card->Height(), 90);
+  EXPECT_TRUE(form->imgSkin_menu->Picture().Graphic() == nullptr);
+}
+
+TEST(MainForm, LinksUnderlineWhileHoveredAndKeepTheirOtherStyles) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  FormPtr form = ReadMainForm();
+  TFont& font = form->lbl_Atten->Font();
+  font.SetStyle({fsBold});
+  form->lbl_AttenMouseEnter(form->lbl_Atten);
+  EXPECT_EQ(font.Style(), (TFontStyles{fsBold, fsUnderline}));
+  form->lbl_AttenMouseLeave(form->lbl_Atten);
+  EXPECT_EQ(font.Style(), (TFontStyles{fsBold}));
+}
+
+TEST(MainForm, ADroppedFilesMessageIsReleased) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  FormPtr form = ReadMainForm();
+  const wchar_t files[] = L"C:\\dropped.png\0";
+  HGLOBAL drop = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + sizeof(files) + sizeof(wchar_t));
+  ASSERT_NE(drop, nullptr);
+  auto* header = static_cast<DROPFILES*>(GlobalLock(drop));
+  header->pFiles = sizeof(DROPFILES);
+  header->fWide = TRUE;
+  std::memcpy(header + 1, files, sizeof(files));
+  GlobalUnlock(drop);
+  SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  EXPECT_EQ(GlobalSize(drop), 0u) << "DragFinish freed the drop";
+}
+
+// Last: it leaves the application terminated, as the tool would be.
+TEST(MainForm, WithoutTheSuiteItSaysSoOnceAndIsNeverShown) {
+  MessageBoxRecorder boxes({IDOK});
+  FormPtr form = ReadMainForm();
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, u"Your computer doesn't have Systavo installed.");
+  Application()->ProcessMessages();  // the loop's end is a posted quit
+  EXPECT_TRUE(Application()->Terminated());
+  EXPECT_FALSE(Application()->ShowMainForm());
+  EXPECT_FALSE(form->Visible());
+}
+
+}  // namespace
