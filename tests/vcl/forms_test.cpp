@@ -469,7 +469,9 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   TLabel* label = form->lbl_openskin;
   struct Asked : TObject {
     std::vector<THintInfo> infos;
-    void ShowHint(String&, bool&, THintInfo& info) {
+    bool refuse = false;
+    void ShowHint(String&, bool& can_show, THintInfo& info) {
+      if (refuse) can_show = false;
       // Only the label's left half is what this hint is about.
       info.CursorRect = Rect(0, 0, info.CursorRect.Width() / 2, info.CursorRect.Height());
       infos.push_back(info);
@@ -502,6 +504,14 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   EXPECT_FALSE(showing());
   ASSERT_TRUE(PumpUntil(showing));
   EXPECT_EQ(asked.infos.size(), 2u);
+
+  // A refused hint does not show.
+  asked.refuse = true;
+  move_to(label->Width() - 5);
+  EXPECT_FALSE(showing());
+  ASSERT_TRUE(PumpUntil([&] { return asked.infos.size() == 3; }));
+  Application()->ProcessMessages();
+  EXPECT_FALSE(showing());
 
   Application()->CancelHint();
   EXPECT_FALSE(showing());
