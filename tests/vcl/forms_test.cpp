@@ -273,6 +273,17 @@ TEST_F(FormsTest, TerminateWithShowMainFormOffInOnCreateNeverShowsTheWindow) {
   EXPECT_EQ(boxes.requests[0].buttons, static_cast<UINT>(MB_OK));
 }
 
+TEST_F(FormsTest, AQuitTakenBeforeRunEndsItWithoutShowingTheMainForm) {
+  TMainTestForm* form = nullptr;
+  Application()->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  Application()->Terminate();
+  Application()->ProcessMessages();
+  EXPECT_TRUE(Application()->Terminated());
+  RunLoop();
+  EXPECT_EQ(form->shows, 0);
+}
+
 TEST_F(FormsTest, AnErrorInAClickHandlerReachesTheErrorDisplayAndTheLoopGoesOn) {
   MessageBoxRecorder boxes({IDOK});
   TMainTestForm::close_when_shown = false;
