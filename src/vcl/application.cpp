@@ -175,8 +175,8 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 // ---- The message loop
 
 void TApplication::Run() {
-  terminated_ = false;
-  if (!main_form_) return;
+  // A WM_QUIT taken before (by ProcessMessages) still ends the program.
+  if (!main_form_ || terminated_) return;
   if (show_main_form_) main_form_->Show();
   while (!terminated_) HandleMessage();
 }

@@ -85,7 +85,9 @@ class TApplication : public TComponent {
 
   // Shows the main form (ShowMainForm) and handles messages until the loop
   // is ended (Terminate, the main form closed, WM_QUIT). Returns at once
-  // without a main form.
+  // without a main form or once terminated. A Terminate whose WM_QUIT is
+  // still queued ends the loop right after the form shows, unless
+  // ShowMainForm was cleared.
   void Run();
   // Ends the message loop once the messages before it are handled.
   void Terminate();

@@ -65,15 +65,23 @@ RD_DEFINE_CLASS(TForm,
 
 namespace {
 
-// Desktop composition, asked of the system when it has the function (never
-// under Wine 8, nor before Windows 6.0).
+// A function of the desktop window manager's library, when the system has
+// it (none before Windows 6.0).
+HMODULE DwmLibrary() {
+  static HMODULE const dwm = LoadLibraryW(L"dwmapi.dll");
+  return dwm;
+}
+
+template <class Fn>
+Fn DwmFunction(const char* name) {
+  HMODULE dwm = DwmLibrary();
+  return dwm ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dwm, name))) : nullptr;
+}
+
+// Desktop composition (never on under Wine 8).
 bool DesktopComposition() {
   using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
-  static const IsEnabledFn is_enabled = [] {
-    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-    return dwm ? reinterpret_cast<IsEnabledFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
-               : nullptr;
-  }();
+  static const auto is_enabled = DwmFunction<IsEnabledFn>("DwmIsCompositionEnabled");
   BOOL enabled = FALSE;
   return is_enabled && SUCCEEDED(is_enabled(&enabled)) && enabled;
 }
@@ -83,11 +91,7 @@ void ExtendFrameIntoClientArea(HWND window, const TGlassFrame& frame) {
     int left, right, top, bottom;
   };
   using ExtendFn = HRESULT(WINAPI*)(HWND, const Margins*);
-  static const ExtendFn extend = [] {
-    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
-    return dwm ? reinterpret_cast<ExtendFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmExtendFrameIntoClientArea")))
-               : nullptr;
-  }();
+  static const auto extend = DwmFunction<ExtendFn>("DwmExtendFrameIntoClientArea");
   if (!extend) return;
   const bool on = frame.Enabled();
   const Margins margins = !on ? Margins{0, 0, 0, 0}
@@ -175,7 +179,8 @@ void TGlassFrame::AssignTo(TPersistent* dest) const {
 
 void DefaultUpdateGlassFrameControls(TCustomForm& form) {
   const TGlassFrame& frame = *form.GlassFrame();
-  MarkGlassPaint(form, {0, 0}, frame.FrameExtended(), frame.SheetOfGlass(), frame.ClientGlassFreeArea(form.ClientRect()));
+  MarkGlassPaint(form, {0, 0}, frame.FrameExtended(), frame.SheetOfGlass(),
+                 frame.ClientGlassFreeArea(form.ClientRect()));
 }
 
 // ---- TCustomForm

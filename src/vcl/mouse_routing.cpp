@@ -45,7 +45,9 @@ void SetCaptureControl(TControl* control) {
   SetCapture(host->Handle());
 }
 
-TControl* FindDragTarget(TPoint screen_pos, bool allow_disabled) { return FindDragTargetSlot(screen_pos, allow_disabled); }
+TControl* FindDragTarget(TPoint screen_pos, bool allow_disabled) {
+  return FindDragTargetSlot(screen_pos, allow_disabled);
+}
 
 TControl* DefaultFindDragTarget(TPoint screen_pos, bool allow_disabled) {
   TWinControl* window = FindVCLWindow(screen_pos);

@@ -43,6 +43,7 @@ class TMainTestForm : public TForm {
 
   // What the next form's handlers do.
   static inline bool quit_on_create = false;
+  static inline bool fail_on_create = false;
   static inline bool close_when_shown = true;
   static inline int destroyed = 0;
   enum ClickError { kNoError, kError, kAbort };
@@ -60,6 +61,7 @@ class TMainTestForm : public TForm {
   void FormCreate(TObject*) {
     ++creates;
     fields_bound_at_create = lbl_openskin && GroupBox_Make && imgPreview && Button_Make && Edit_root;
+    if (fail_on_create) throw EConvertError(u"Invalid Ident value: clFoo");
     if (quit_on_create) {
       ShowMessage(u"Your computer doesn't have Systavo installed.");
       Application()->Terminate();
@@ -162,6 +164,7 @@ class FormsTest : public ::testing::Test {
   void SetUp() override {
     RegisterStandardControlClasses();
     TMainTestForm::quit_on_create = false;
+    TMainTestForm::fail_on_create = false;
     TMainTestForm::close_when_shown = true;
     TMainTestForm::click_errors.clear();
     TMainTestForm::destroyed = 0;
@@ -271,6 +274,27 @@ TEST_F(FormsTest, TerminateWithShowMainFormOffInOnCreateNeverShowsTheWindow) {
   EXPECT_EQ(boxes.requests[0].text, u"Your computer doesn't have Systavo installed.");
   EXPECT_EQ(boxes.requests[0].caption, u"Systavo Skin Tool");
   EXPECT_EQ(boxes.requests[0].buttons, static_cast<UINT>(MB_OK));
+}
+
+TEST_F(FormsTest, AnErrorInOnCreateIsShownAndTheFormIsStillMade) {
+  MessageBoxRecorder boxes({IDOK});
+  TMainTestForm::fail_on_create = true;
+  std::unique_ptr<TMainTestForm, TFreeObject> form(CreateObject<TMainTestForm>(nullptr));
+  EXPECT_EQ(form->creates, 1);
+  EXPECT_NE(form->Button_Make, nullptr);
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].text, u"Invalid Ident value: clFoo.");
+}
+
+TEST_F(FormsTest, AQuitTakenBeforeRunEndsItWithoutShowingTheMainForm) {
+  TMainTestForm* form = nullptr;
+  Application()->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  Application()->Terminate();
+  Application()->ProcessMessages();
+  EXPECT_TRUE(Application()->Terminated());
+  RunLoop();
+  EXPECT_EQ(form->shows, 0);
 }
 
 TEST_F(FormsTest, AnErrorInAClickHandlerReachesTheErrorDisplayAndTheLoopGoesOn) {
@@ -469,7 +493,9 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   TLabel* label = form->lbl_openskin;
   struct Asked : TObject {
     std::vector<THintInfo> infos;
-    void ShowHint(String&, bool&, THintInfo& info) {
+    bool refuse = false;
+    void ShowHint(String&, bool& can_show, THintInfo& info) {
+      if (refuse) can_show = false;
       // Only the label's left half is what this hint is about.
       info.CursorRect = Rect(0, 0, info.CursorRect.Width() / 2, info.CursorRect.Height());
       infos.push_back(info);
@@ -502,6 +528,14 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   EXPECT_FALSE(showing());
   ASSERT_TRUE(PumpUntil(showing));
   EXPECT_EQ(asked.infos.size(), 2u);
+
+  // A refused hint does not show.
+  asked.refuse = true;
+  move_to(label->Width() - 5);
+  EXPECT_FALSE(showing());
+  ASSERT_TRUE(PumpUntil([&] { return asked.infos.size() == 3; }));
+  Application()->ProcessMessages();
+  EXPECT_FALSE(showing());
 
   Application()->CancelHint();
   EXPECT_FALSE(showing());
