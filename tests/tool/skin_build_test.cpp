@@ -31,11 +31,6 @@ std::vector<String> PackagedPaths(const String& package) {
   return paths;
 }
 
-String IniValue(const String& file, const String& section, const String& key) {
-  const std::string bytes = ReadBytes(file);
-  return TIniTextFile(TBytes(bytes.begin(), bytes.end())).ReadString(section, key, u"(missing)");
-}
-
 bool Contains(const std::vector<String>& list, const String& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }

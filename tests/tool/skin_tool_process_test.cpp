@@ -1,12 +1,15 @@
-// The real SkinTool.exe started in a tool folder and watched from outside:
-// one copy per desktop, and the message and the window that never shows when
-// no suite is installed.
+// The real SkinTool.exe started in a tool folder and driven from outside as
+// a user would (characters typed into the name box, a click on "Make", the
+// message answered): one copy per desktop, a skin made and applied to the
+// running suite, and the message and the window that never shows when no
+// suite is installed.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "rtl/wide_string.h"
+#include "tool/skin_installer.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -17,9 +20,11 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+// Asked of the window itself: GetWindowText reads only the system's copy of
+// another process's window text, never an edit box's content.
 std::wstring TextOf(HWND window) {
   wchar_t text[256] = {};
-  GetWindowTextW(window, text, 256);
+  SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
   return text;
 }
 
@@ -54,6 +59,52 @@ HWND WaitForMainWindow(DWORD pid, int ms) {
   return nullptr;
 }
 
+// The first child window of `parent` whose class starts with `class_prefix`
+// (the framework numbers classes that share a name) and, when given, whose
+// text is `text`.
+HWND FindChild(HWND parent, const wchar_t* class_prefix, const wchar_t* text = nullptr) {
+  struct Search {
+    const wchar_t* prefix;
+    const wchar_t* text;
+    HWND found = nullptr;
+  } search{class_prefix, text};
+  EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        if (ClassOf(window).rfind(s.prefix, 0) != 0 || (s.text && TextOf(window) != s.text)) return TRUE;
+        s.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The next message box of process `pid` within `ms`, answered with OK and
+// waited for until it is gone; returns its text ("" when none came).
+std::wstring AnswerNextBox(DWORD pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    for (HWND window : VisibleWindowsOf(pid)) {
+      if (!IsMessageBox(window)) continue;
+      const std::wstring text = TextOf(GetDlgItem(window, 0xFFFF));
+      PostMessageW(window, WM_COMMAND, IDOK, 0);
+      for (int gone = 0; gone < 5000 && IsWindow(window) && IsWindowVisible(window); gone += 20) Sleep(20);
+      return text;
+    }
+    Sleep(50);
+  }
+  return std::wstring();
+}
+
+// Until process `pid` waits for input with nothing pending: its window is
+// made and shown, and stays as it is until someone acts.
+void WaitUntilIdle(DWORD pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (!process) return;
+  WaitForInputIdle(process, 10000);
+  CloseHandle(process);
+}
+
 class SkinToolProcess : public ToolTest {
  protected:
   void SetUp() override {
@@ -79,6 +130,46 @@ TEST_F(SkinToolProcess, OneCopyPerDesktopUnlessStartedWithArguments) {
   EXPECT_NE(WaitForMainWindow(with_argument.id(), 15000), nullptr) << "an argument opens a second window";
   with_argument.Terminate();
   first.Terminate();
+}
+
+TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
+  const NewChildProcesses started_by_the_tool;  // the revealing file manager
+  const auto old_suite = StartSuite();
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const HWND window = WaitForMainWindow(tool.id(), 15000);
+  ASSERT_NE(window, nullptr);
+  WaitUntilIdle(tool.id());
+  const HWND name_box = FindChild(window, L"TEdit");
+  const HWND make = FindChild(window, L"TButton", L"Make");
+  ASSERT_TRUE(name_box && make);
+
+  for (wchar_t c : std::wstring(L"Night \u00C9t\u00E9")) SendMessageW(name_box, WM_CHAR, c, 1);
+  EXPECT_EQ(TextOf(name_box), L"Night \u00C9t\u00E9");
+  PostMessageW(make, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerNextBox(tool.id(), 60000),
+            L"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
+
+  // The install runs after OK; "Make" is enabled again when it is over.
+  // Boxes meanwhile would tell what could not be applied.
+  std::vector<std::wstring> other_boxes;
+  for (int waited = 0; waited < 60000 && !IsWindowEnabled(make); waited += 100) {
+    const std::wstring text = AnswerNextBox(tool.id(), 100);
+    if (!text.empty()) other_boxes.push_back(text);
+  }
+  EXPECT_TRUE(IsWindowEnabled(make));
+  EXPECT_TRUE(other_boxes.empty()) << (other_boxes.empty() ? std::string()
+                                                               : std::string(other_boxes[0].begin(), other_boxes[0].end()));
+
+  const String name = u"night \u00C9t\u00E9";  // only A-Z are lowered
+  EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), name);
+  EXPECT_TRUE(old_suite->WaitForExit(0));
+  EXPECT_TRUE(SameFileContent(tool_dir_ + u"NewSkin\\" + name + u".rcc", InstalledSkinPath(install_dir_, name)));
+  for (int i = 0; i < 100 && SuiteLog().size() < 2; ++i) Sleep(50);
+  EXPECT_EQ(SuiteLog().size(), 2u) << "the suite started again";
+
+  tool.Terminate();
+  started_by_the_tool.TerminateAll(500);
 }
 
 TEST_F(SkinToolProcess, WithoutTheSuiteItSaysSoOnceAndNeverShowsItsWindow) {

@@ -9,6 +9,7 @@
 #include "rtl/wide_string.h"
 #include "system/process_exits.h"
 #include "system/processes.h"
+#include "tool/ini_text_file.h"
 #include "tool/product_paths.h"
 
 namespace {
@@ -73,6 +74,11 @@ std::string ReadBytes(const String& path) {
 
 void WriteBytes(const String& path, std::string_view bytes) {
   std::ofstream(std::filesystem::path(path), std::ios::binary) << bytes;
+}
+
+String IniValue(const String& file, const String& section, const String& key) {
+  const std::string bytes = ReadBytes(file);
+  return TIniTextFile(TBytes(bytes.begin(), bytes.end())).ReadString(section, key, u"(missing)");
 }
 
 bool SameFileContent(const String& a, const String& b) {

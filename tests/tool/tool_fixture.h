@@ -70,6 +70,8 @@ class RecordingHost : public TSkinMakerHost {
 std::string ReadBytes(const String& path);
 void WriteBytes(const String& path, std::string_view bytes);
 bool SameFileContent(const String& a, const String& b);
+// The value of `key` in `section` of an INI file as the suite reads it; "(missing)" when absent.
+String IniValue(const String& file, const String& section, const String& key);
 
 class ToolTest : public testing::Test {
  protected:
