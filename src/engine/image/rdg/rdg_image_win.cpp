@@ -16,7 +16,25 @@
 #include "vcl/canvas.h"
 #include "vcl/file_formats.h"
 
-RD_DEFINE_CLASS(TRdgImage)
+// Published in this order; the Text property (DefineProperties) carries the
+// whole descriptor besides.
+RD_DEFINE_CLASS(
+    TRdgImage,
+    Prop(u"Values", [](const TRdgImage& image) { return const_cast<TStringValueList*>(&image.Descriptor().Values); }),
+    Prop(u"ImgName", [](const TRdgImage& image) { return image.ImgName(); }, &TRdgImage::SetImgName),
+    Prop(u"ImgOpt", [](const TRdgImage& image) { return const_cast<TDesignRect*>(&image.Descriptor().ImgOpt); })
+        .Stored([](const TRdgImage& image) { return image.Descriptor().ImgOptPinned; }),
+    Prop(u"AlphaBlendValue", [](const TRdgImage& image) { return image.Descriptor().ImgAlpha; },
+         &TRdgImage::SetAlphaBlendValue)
+        .Stored([](const TRdgImage& image) { return image.Descriptor().AlphaPinned; }),
+    Prop(u"SmoothFilter", [](const TRdgImage& image) { return int32_t(image.SmoothFilter()); },
+         [](TRdgImage& image, int32_t value) {
+           if (value >= psfDefault && value <= psfSmooth) image.SetSmoothFilter(TPngSmoothFilter(value));
+         })
+        .Default(0),
+    Prop(u"Duration", &TRdgImage::Duration, &TRdgImage::SetDuration)
+        .Default(0)
+        .Stored([](const TRdgImage& image) { return image.Descriptor().DurationPinned; }))
 
 namespace {
 
@@ -305,7 +323,9 @@ void TRdgImage::Changed(TObject* sender) {
     }
   }
   DropResolved();
-  inherited::Changed(sender);
+  // Users re-inherit on a change that comes from their base itself, so the
+  // margins' change is announced as this picture's.
+  inherited::Changed(sender == &desc_.ImgOpt ? this : sender);
 }
 
 // ---- Size and state.

@@ -17,6 +17,9 @@
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/rdg/rdg_image_win.h"
 #include "rtl/numbers.h"
+#include "rtl/objtext.h"
+#include "rtl/reader.h"
+#include "rtl/writer.h"
 #include "rtl/stringlist.h"
 #include "rtl/streams.h"
 #include "vcl/bitmap.h"
@@ -338,6 +341,67 @@ TEST_F(RdgImageTest, SavesAsUtf8TextAndLoadsBack) {
   EXPECT_EQ(copy->Width(), 20);
   EXPECT_EQ(copy->GetAlphaBlendValue(), 128);
   EXPECT_EQ(copy->Duration(), 500);
+}
+
+// A component that publishes an RDG picture, as forms hold them.
+class TRdgHost : public TComponent {
+  RD_CLASS(TRdgHost, TComponent)
+  explicit TRdgHost(TComponent* owner) : TComponent(owner) {}
+  TRdgImage* Picture() const { return picture_.get(); }
+  void SetPicture(TRdgImage* value) { picture_->Assign(value); }
+
+ private:
+  std::unique_ptr<TRdgImage> picture_ = std::make_unique<TRdgImage>();
+};
+
+}  // namespace
+
+RD_DEFINE_CLASS(TRdgHost, Prop(u"Picture", &TRdgHost::Picture, &TRdgHost::SetPicture))
+
+namespace {
+
+TEST_F(RdgImageTest, StreamsInFormsAsTheTextProperty) {
+  AddPng(u"a.png", MakePng(40, 30));
+  TRdgHost host(nullptr);
+  host.SetName(u"Host");
+  TStringList lines;
+  lines.Add(u"imgname=a.png");
+  lines.Add(u"imgalpha!=128");
+  lines.Add(u"imgrect=1,1,11,11");
+  host.Picture()->ApplyValues(&lines, false, true);
+
+  TMemoryStream binary;
+  TWriter(binary).WriteRootComponent(host);
+  binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(binary, text);
+  const std::string written(static_cast<const char*>(text.Memory()), size_t(text.Size()));
+  EXPECT_NE(written.find("  Picture.Text = (\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("'imgalpha!=128'"), std::string::npos) << written;
+  EXPECT_NE(written.find("  Picture.AlphaBlendValue = 128\r\n"), std::string::npos) << written;
+
+  text.SetPosition(0);
+  TMemoryStream back;
+  ObjectTextToBinary(text, back);
+  back.SetPosition(0);
+  TRdgHost read(nullptr);
+  TReader(back).ReadRootComponent(read);
+  TStringList first, second;
+  host.Picture()->WriteValues(first);
+  read.Picture()->WriteValues(second);
+  EXPECT_EQ(Text(first.Text()), Text(second.Text()));
+  EXPECT_EQ(read.Picture()->Width(), 10);
+  EXPECT_EQ(read.Picture()->GetAlphaBlendValue(), 128);
+
+  // An empty picture writes nothing.
+  TRdgHost empty(nullptr);
+  empty.SetName(u"Empty");
+  TMemoryStream empty_binary, empty_text;
+  TWriter(empty_binary).WriteRootComponent(empty);
+  empty_binary.SetPosition(0);
+  ObjectBinaryToText(empty_binary, empty_text);
+  const std::string empty_written(static_cast<const char*>(empty_text.Memory()), size_t(empty_text.Size()));
+  EXPECT_EQ(empty_written.find("Picture.Text"), std::string::npos) << empty_written;
 }
 
 }  // namespace
