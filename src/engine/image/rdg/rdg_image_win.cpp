@@ -1,6 +1,7 @@
 #include "engine/image/rdg/rdg_image_win.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/image/design/nine_grid_draw_win.h"
@@ -50,6 +51,11 @@ TRdgTickCount g_tick_count = &SystemTickCount;
 // The animation stops this long after the last draw, and never sooner than
 // three of its intervals.
 constexpr int64_t kIdleStopMs = 3000;
+
+// A side far beyond the picture makes the rectangle empty (TRdgRect), never wraps.
+int32_t ClampToInt32(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -343,13 +349,13 @@ int32_t TRdgImage::Height() const {
 }
 
 void TRdgImage::SetWidth(int32_t value) {
-  desc_.ImgRect.Right = int32_t(int64_t(desc_.ImgRect.Left) + value);
+  desc_.ImgRect.Right = ClampToInt32(int64_t(desc_.ImgRect.Left) + value);
   DropResolved();
   Changed(this);
 }
 
 void TRdgImage::SetHeight(int32_t value) {
-  desc_.ImgRect.Bottom = int32_t(int64_t(desc_.ImgRect.Top) + value);
+  desc_.ImgRect.Bottom = ClampToInt32(int64_t(desc_.ImgRect.Top) + value);
   DropResolved();
   Changed(this);
 }

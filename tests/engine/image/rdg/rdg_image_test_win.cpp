@@ -122,6 +122,10 @@ TEST_F(RdgImageTest, ChainTakesRectangleAndOpacityAndFollowsChanges) {
   pngs_.clear();
   EXPECT_EQ(c->ResolvePng(), nullptr);
   EXPECT_EQ(b->Width(), 10);  // its own rectangle still
+  b->SetWidth(INT32_MAX);      // past the 32-bit range: an empty rectangle, no wrap
+  EXPECT_EQ(b->Width(), 0);
+  b->SetWidth(7);
+  EXPECT_EQ(b->Width(), 7);
 }
 
 TEST_F(RdgImageTest, CyclesAndOverlongChainsResolveToNothing) {
