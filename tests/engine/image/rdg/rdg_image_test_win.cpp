@@ -280,6 +280,12 @@ TEST_F(RdgImageTest, AnimatesOnTimerTicksAndStopsThreeSecondsAfterTheLastDraw) {
   }));
   EXPECT_EQ(seen, (std::vector<TPngImage*>{frames[1], frames[2], frames[3], frames[1]}));
 
+  // Exactly 3 s after the last draw it still runs.
+  g_now = 1000 + 3000;
+  TPngImage* before = rdg->ResolvePng();
+  ASSERT_TRUE(PumpUntil([&] { return rdg->ResolvePng() != before; }));
+  EXPECT_NE(rdg->Timer(), nullptr);
+
   // Not drawn for longer than 3 s: the next tick frees the timer it runs in.
   g_now = 1000 + 3001;
   ASSERT_TRUE(PumpUntil([&] { return rdg->Timer() == nullptr; }));
