@@ -302,12 +302,6 @@ void TRdgImage::AdvanceFrame(bool from_timer) {
 // ---- Changes.
 
 void TRdgImage::NotifyChange(TChangeMode mode, TObject* sender) {
-  if (notifying_) return;
-  notifying_ = true;
-  struct TReset {
-    bool& flag;
-    ~TReset() { flag = false; }
-  } reset{notifying_};
   if (mode == TChangeMode::Keep && (!sender || sender == base_)) {
     if (TRdgImage* base = BaseRdg()) InheritFrom(*base);
   }
@@ -316,6 +310,15 @@ void TRdgImage::NotifyChange(TChangeMode mode, TObject* sender) {
 
 void TRdgImage::NotifyUsers(TObject* sender) {
   DropResolved();
+  // Pictures that use each other (a cycle of names) would pass the notice
+  // round for ever: a notice that comes back while this one's users are
+  // being told stops here.
+  if (notifying_) return;
+  notifying_ = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{notifying_};
   inherited::NotifyUsers(sender);
 }
 

@@ -153,7 +153,7 @@ class TRdgImage : public TRdGraphic {
   TPngImage* resolved_png_ = nullptr;
   TRdgRect resolved_rect_;
   int32_t resolved_alpha_ = -1;
-  bool notifying_ = false;      // a change going round a cycle of users stops here
+  bool notifying_ = false;      // telling the users; a notice coming round a cycle stops here
   bool cycle_reported_ = false;
   mutable std::vector<uint8_t> pixel_row_;
   mutable std::vector<uint8_t> alpha_row_;

@@ -145,6 +145,9 @@ TEST_F(RdgImageTest, CyclesAndOverlongChainsResolveToNothing) {
     canvas.SetHandle(nullptr);
     EXPECT_EQ(surface.CountOther(0, 0, 8, 8, 0x123456), 0);
   }
+  // x and y use each other, so the notices above went round a real cycle.
+  EXPECT_EQ(x->UserCount(), 1);
+  EXPECT_EQ(y->UserCount(), 1);
   EXPECT_EQ(self->UserCount(), 0);
 
   // Chains below the limit resolve; beyond it they do not.
