@@ -142,7 +142,8 @@ class TRdgImage : public TRdGraphic {
   void DrawAt(HDC dc, const TRect& rect, uint8_t opacity);
   void AssignToPng(TPngImage& dest) const;
   void AssignToBitmap(TBitmap& dest) const;
-  // A row of the resolved picture shifted by the rectangle; `bits` per pixel.
+  // A row of the resolved picture shifted by the rectangle (pixels or alpha),
+  // padded in a private buffer where the rectangle leaves the picture.
   uint8_t* ShiftedLine(int32_t row, bool alpha) const;
 
   TRdgDescriptor desc_;
