@@ -1,6 +1,7 @@
 #include "engine/engine_startup.h"
 
 #include "engine/image/picture/image_engine_startup_win.h"
+#include "engine/image/rdg/rdg_image_win.h"
 #include "engine/style/style_startup_win.h"
 
 namespace {
@@ -10,6 +11,7 @@ bool g_engine_started = false;
 bool StartEngine() {
   if (g_engine_started) return false;
   StartImageEngine();
+  RegisterRdgImageFormat();
   StartStyleColors();
   g_engine_started = true;
   return true;
@@ -18,6 +20,7 @@ bool StartEngine() {
 void StopEngine() {
   if (!g_engine_started) return;
   StopStyleColors();
+  UnregisterRdgImageFormat();
   StopImageEngine();
   g_engine_started = false;
 }

@@ -6,7 +6,8 @@
 //   start, in order:
 //     1. image engine: shared-data list, scratch pool, main thread, the two
 //        DC registries, the "png" picture format
-//     2. style colours: colour table and the framework's colour slots,
+//     2. the "rdg" picture format
+//     3. style colours: colour table and the framework's colour slots,
 //        drawing redirection, colour merge
 //   stop: the same steps undone in reverse order
 //

@@ -72,7 +72,7 @@ bool HasGrid(TSuperStretchMode mode, int32_t bottom, int32_t right, int32_t top,
 }
 
 bool DrawnByCells(const TGraphic* graphic) {
-  return ObjectAs<TBitmap>(const_cast<TGraphic*>(graphic)) || ObjectAs<TPngImage>(const_cast<TGraphic*>(graphic));
+  return ObjectAs<TBitmap>(const_cast<TGraphic*>(graphic)) || ObjectAs<TRdGraphic>(const_cast<TGraphic*>(graphic));
 }
 
 }  // namespace
@@ -101,6 +101,13 @@ void DrawNineGrid(const TDrawOptions& options, HDC dc, TGraphic* graphic, TSuper
     });
   } else if (auto* bitmap = ObjectAs<TBitmap>(graphic)) {
     DrawBitmapCells(plan, options, dc, *bitmap);
+  } else if (auto* engine_graphic = ObjectAs<TRdGraphic>(graphic)) {
+    // Pictures that show another one (RDG) apply their own opacity, filter
+    // and grey mode to the options' opacity in their DrawEx.
+    DrawCells(plan, [&](const TCellRect& s, const TCellRect& d) {
+      engine_graphic->DrawEx(dc, d.X, 0, psfDefault, false, options.Opacity, s.Height, s.Width, s.Y, s.X, d.Height,
+                             d.Width, d.Y);
+    });
   }
 }
 

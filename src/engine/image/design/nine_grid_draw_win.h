@@ -6,7 +6,9 @@
 // MulTrunc[options' opacity][its AlphaBlendValue]); pieces of a 32-bit
 // TBitmap are alpha-blended with the options, of a transparent TBitmap
 // transparent-blitted with its transparent colour, of any other TBitmap
-// stretch-copied. Other graphics are not drawn by DrawNineGrid.
+// stretch-copied, of any other engine graphic (TRdGraphic) drawn with its
+// DrawEx at the options' opacity. Other graphics are not drawn by
+// DrawNineGrid.
 
 #include "vcl/win_api.h"
 
@@ -28,7 +30,7 @@ void DrawNineGrid(const TDrawOptions& options, HDC dc, TGraphic* graphic, TSuper
 // Draws `graphic` into `rect` on `dc`, or on the canvas's handle when `dc` is
 // 0 (then the canvas's Changed): through DrawNineGrid (full opacity) when a
 // margin is set or the mode is sdmFill (graphics other than TBitmap and
-// TPngImage through a temporary TBitmap), otherwise stretched whole with the
+// the engine's through a temporary TBitmap), otherwise stretched whole with the
 // canvas (a temporary canvas on `dc` when none is given, the DC's state
 // saved before and restored after). Nothing for an empty graphic.
 void DrawDesign(TCanvas* canvas, const TRect& rect, TGraphic* graphic, HDC dc, TSuperStretchMode mode, int32_t bottom,

@@ -363,6 +363,13 @@ void TPngImage::Assign(const TPersistent* source) {
     LoadFromIcon(icon->Handle(), true);
     return;
   }
+  if (ObjectAs<TRdGraphic>(source)) {
+    // An engine picture that shows another one (an RDG picture) copies what
+    // it shows into this image.
+    inherited::Assign(source);
+    NotifyChange(TChangeMode::ClearModified, nullptr);
+    return;
+  }
   if (ObjectAs<TGraphic>(source)) {
     TBitmap bitmap;
     bitmap.Assign(source);
