@@ -543,6 +543,34 @@ void TPngImage::AssignTo(TPersistent* dest) const {
   }
 }
 
+TPixelFormat TPngImage::BitmapPixelFormat() const {
+  const TChunkIHDR* header = picture_.Header();
+  if (!header) return pf24bit;
+  switch (header->BitDepth) {
+    case 1: return pf1bit;
+    case 2:
+    case 4: return pf4bit;
+    case 8:
+    case 16:
+      switch (header->ColorType) {
+        case kPngGrey:
+        case kPngTrueColor:
+        case kPngGreyAlpha:
+        case kPngTrueColorAlpha: return pf24bit;
+        case kPngIndexed: return pf8bit;
+        case kPngDeviceBitmap: return pfDevice;
+        default: throw Exception(u"unknown ColorType:" + IntToStr(int32_t(header->ColorType)));
+      }
+    default: throw Exception(u"unknown BitDepth:" + IntToStr(int32_t(header->BitDepth)));
+  }
+}
+
+HPALETTE TPngImage::CopyPaletteForBitmap() const {
+  const TPixelFormat format = BitmapPixelFormat();
+  if (format == pfDevice || format > pf8bit || !Palette()) return nullptr;
+  return CopyOfPalette(palette_);
+}
+
 void TPngImage::AssignToBitmap(TBitmap& bitmap) const {
   const TChunkIHDR* header = picture_.Header();
   if (!header) {
@@ -569,29 +597,10 @@ void TPngImage::AssignToBitmap(TBitmap& bitmap) const {
     bitmap.Changed(&bitmap);
     return;
   }
-  TPixelFormat format = pf24bit;
-  switch (header->BitDepth) {
-    case 1: format = pf1bit; break;
-    case 2:
-    case 4: format = pf4bit; break;
-    case 8:
-    case 16:
-      switch (header->ColorType) {
-        case kPngGrey:
-        case kPngTrueColor:
-        case kPngGreyAlpha:
-        case kPngTrueColorAlpha: format = pf24bit; break;
-        case kPngIndexed: format = pf8bit; break;
-        case kPngDeviceBitmap: format = pfDevice; break;
-        default: throw Exception(u"unknown ColorType:" + IntToStr(int32_t(header->ColorType)));
-      }
-      break;
-    default: throw Exception(u"unknown BitDepth:" + IntToStr(int32_t(header->BitDepth)));
-  }
   bitmap.SetAlphaFormat(afIgnored);
-  bitmap.SetPixelFormat(format);
+  bitmap.SetPixelFormat(BitmapPixelFormat());
   bitmap.SetSize(w, h);
-  if (format != pfDevice && format <= pf8bit && Palette()) bitmap.SetPalette(CopyOfPalette(palette_));
+  if (HPALETTE palette = CopyPaletteForBitmap()) bitmap.SetPalette(palette);
   if (mode == 1) {
     const TChunktRNS* trns = picture_.Chunks().Find<TChunktRNS>();
     bitmap.SetTransparent(trns != nullptr);

@@ -116,6 +116,12 @@ class TPngImage : public TRdGraphic {
   bool SupportsPartialTransparency() const override { return TransparencyMode() == 2; }
   HPALETTE Palette() const override;
   void SetPalette(HPALETTE palette) override;
+  // What a bitmap copy of the picture takes when its alpha does not go along:
+  // the layout's own depth (1, 4 or 8 bits with a palette, else 24 bits; the
+  // device's for a picture of type 240), and a copy of the palette for it
+  // (null when the picture has none; the bitmap owns the copy).
+  TPixelFormat BitmapPixelFormat() const;
+  HPALETTE CopyPaletteForBitmap() const;
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) const override;
   void LoadFromClipboardFormat(uint16_t format, HANDLE data, HPALETTE palette) override;

@@ -521,13 +521,17 @@ void TRdgImage::AssignToBitmap(TBitmap& dest) const {
     dest.SetSize(0, 0);
     return;
   }
+  // With partial transparency a 32-bit bitmap of defined alpha; otherwise
+  // the picture's own format and palette, alpha ignored.
   if (png->SupportsPartialTransparency()) {
     dest.SetPixelFormat(pf32bit);
     dest.SetAlphaFormat(afDefined);
   } else {
-    dest.SetPixelFormat(pf24bit);
+    dest.SetAlphaFormat(afIgnored);
+    dest.SetPixelFormat(png->BitmapPixelFormat());
   }
   dest.SetSize(Width(), Height());
+  if (HPALETTE palette = png->CopyPaletteForBitmap()) dest.SetPalette(palette);
   TCanvas& canvas = dest.Canvas();
   canvas.Brush().SetColor(clBlack);
   canvas.FillRect(TRect(0, 0, Width(), Height()));

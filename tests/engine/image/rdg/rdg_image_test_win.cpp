@@ -322,6 +322,28 @@ TEST_F(RdgImageTest, AssignsToPngAndBitmap) {
   bitmap.Assign(rdg.get());
   EXPECT_EQ(bitmap.Width(), 20);
   EXPECT_EQ(bitmap.Height(), 20);
+  EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+  TBitmap opaque;
+  opaque.Assign(MakeRdg({u"imgname=a.png", u"imgrect=10,5,30,25"}).get());
+  EXPECT_EQ(opaque.Canvas().Pixels(0, 0), a->GetPixel(10, 5));
+  EXPECT_EQ(opaque.Canvas().Pixels(19, 19), a->GetPixel(29, 24));
+
+  // A bitmap takes the picture's own format and palette, or 32 bits with
+  // alpha when the picture is partly transparent.
+  TPngImagePtr indexed(CreateObject<TPngImage>());
+  indexed->CreateBlank(kPngIndexed, 8, false, false, 8, 8);
+  AddPng(u"indexed.png", std::move(indexed));
+  TBitmap from_palette;
+  from_palette.Assign(MakeRdg({u"imgname=indexed.png"}).get());
+  EXPECT_EQ(from_palette.PixelFormat(), pf8bit);
+  EXPECT_NE(from_palette.Palette(), nullptr);
+  TPngImagePtr alpha(CreateObject<TPngImage>());
+  alpha->CreateBlank(kPngTrueColorAlpha, 8, false, false, 8, 8);
+  AddPng(u"alpha.png", std::move(alpha));
+  TBitmap from_alpha;
+  from_alpha.Assign(MakeRdg({u"imgname=alpha.png"}).get());
+  EXPECT_EQ(from_alpha.PixelFormat(), pf32bit);
+  EXPECT_EQ(from_alpha.AlphaFormat(), afDefined);
 
   auto empty = std::make_unique<TRdgImage>();
   EXPECT_TRUE(empty->Empty());
