@@ -105,6 +105,23 @@ void WaitUntilIdle(DWORD pid) {
   CloseHandle(process);
 }
 
+// The window as it waits for input, with its name box and its "Make" button.
+struct ToolWindow {
+  HWND window = nullptr;
+  HWND name_box = nullptr;
+  HWND make = nullptr;
+};
+
+ToolWindow WaitForToolWindow(DWORD pid) {
+  ToolWindow tool;
+  tool.window = WaitForMainWindow(pid, 15000);
+  if (!tool.window) return tool;
+  WaitUntilIdle(pid);
+  tool.name_box = FindChild(tool.window, L"TEdit");
+  tool.make = FindChild(tool.window, L"TButton", L"Make");
+  return tool;
+}
+
 class SkinToolProcess : public ToolTest {
  protected:
   void SetUp() override {
@@ -137,11 +154,9 @@ TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
   const auto old_suite = StartSuite();
   ChildProcess tool(exe_);
   ASSERT_TRUE(tool.started());
-  const HWND window = WaitForMainWindow(tool.id(), 15000);
-  ASSERT_NE(window, nullptr);
-  WaitUntilIdle(tool.id());
-  const HWND name_box = FindChild(window, L"TEdit");
-  const HWND make = FindChild(window, L"TButton", L"Make");
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  const HWND name_box = window.name_box;
+  const HWND make = window.make;
   ASSERT_TRUE(name_box && make);
 
   for (wchar_t c : std::wstring(L"Night \u00C9t\u00E9")) SendMessageW(name_box, WM_CHAR, c, 1);
@@ -170,6 +185,27 @@ TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
 
   tool.Terminate();
   started_by_the_tool.TerminateAll(500);
+}
+
+TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.name_box && window.make);
+
+  for (wchar_t c : std::wstring(L"   ")) SendMessageW(window.name_box, WM_CHAR, c, 1);
+  PostMessageW(window.make, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerNextBox(tool.id(), 20000), L"Skin name cannot be empty!");
+
+  // The error ends the build and reaches the application's error display.
+  ASSERT_TRUE(DeleteFileW(WideCStr(tool_dir_ + u"rcc.exe")));
+  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
+  PostMessageW(window.make, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Not find rcc.exe", 0), 0u);
+  for (int i = 0; i < 100 && !IsWindowEnabled(window.make); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindowEnabled(window.make));
+  EXPECT_TRUE(IsWindow(window.window)) << "the tool goes on";
+  tool.Terminate();
 }
 
 TEST_F(SkinToolProcess, WithoutTheSuiteItSaysSoOnceAndNeverShowsItsWindow) {
