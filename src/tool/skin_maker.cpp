@@ -108,7 +108,7 @@ void TSkinMaker::SavePreviewPictures(const String& name) {
   TPicture& preview = host_.PreviewPicture();
   const String custom = public_dir + u"preview\\custom.png";
   if (FileExists(custom)) {
-    const TGraphicPtr picture(new TPngImage());
+    const TGraphicPtr picture(CreateObject<TPngImage>());
     try {
       picture->LoadFromFile(custom);
       preview.SetGraphic(picture.get());
