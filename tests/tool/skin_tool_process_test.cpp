@@ -28,22 +28,31 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
+// The top-level windows (parent null) or the child windows of `parent`.
+std::vector<HWND> WindowsBelow(HWND parent) {
+  std::vector<HWND> windows;
+  if (parent) {
+    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  } else {
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  }
+  return windows;
+}
+
 // The visible top-level windows of process `pid`.
 std::vector<HWND> VisibleWindowsOf(DWORD pid) {
-  struct Search {
-    DWORD pid;
-    std::vector<HWND> found;
-  } search{pid, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == s.pid && IsWindowVisible(window)) s.found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  std::vector<HWND> found;
+  for (HWND window : WindowsBelow(nullptr)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == pid && IsWindowVisible(window)) found.push_back(window);
+  }
+  return found;
 }
 
 bool IsMessageBox(HWND window) { return ClassOf(window) == L"#32770"; }
@@ -63,21 +72,10 @@ HWND WaitForMainWindow(DWORD pid, int ms) {
 // (the framework numbers classes that share a name) and, when given, whose
 // text is `text`.
 HWND FindChild(HWND parent, const wchar_t* class_prefix, const wchar_t* text = nullptr) {
-  struct Search {
-    const wchar_t* prefix;
-    const wchar_t* text;
-    HWND found = nullptr;
-  } search{class_prefix, text};
-  EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(data);
-        if (ClassOf(window).rfind(s.prefix, 0) != 0 || (s.text && TextOf(window) != s.text)) return TRUE;
-        s.found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND window : WindowsBelow(parent)) {
+    if (ClassOf(window).rfind(class_prefix, 0) == 0 && (!text || TextOf(window) == text)) return window;
+  }
+  return nullptr;
 }
 
 // The next message box of process `pid` within `ms`, answered with OK and
