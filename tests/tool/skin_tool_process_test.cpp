@@ -148,7 +148,7 @@ TEST_F(SkinToolProcess, OneCopyPerDesktopUnlessStartedWithArguments) {
 }
 
 TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
-  const NewChildProcesses started_by_the_tool;  // the revealing file manager
+  const NewChildProcesses started_by_the_tool;
   const auto old_suite = StartSuite();
   ChildProcess tool(exe_);
   ASSERT_TRUE(tool.started());
@@ -181,8 +181,9 @@ TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
   for (int i = 0; i < 100 && SuiteLog().size() < 2; ++i) Sleep(50);
   EXPECT_EQ(SuiteLog().size(), 2u) << "the suite started again";
 
-  tool.Terminate();
-  started_by_the_tool.TerminateAll(500);
+  // The tool with what it started (the file manager showing the skin), while
+  // the tool still links them: they hold this program's output open.
+  started_by_the_tool.TerminateAll(1000);
 }
 
 TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
