@@ -17,25 +17,9 @@ TColor DefaultColorToRGB(TColor color) {
   return color;
 }
 
-bool DefaultIdentToColor(StringView ident, int32_t& color) {
-  for (const TIdentMapEntry& entry : kStandardColors) {
-    if (SameText(ident, entry.Name)) {
-      color = entry.Value;
-      return true;
-    }
-  }
-  return false;
-}
+bool DefaultIdentToColor(StringView ident, int32_t& color) { return IdentToInt(ident, color, kStandardColors); }
 
-bool DefaultColorToIdent(int32_t color, String& ident) {
-  for (const TIdentMapEntry& entry : kStandardColors) {
-    if (entry.Value == color) {
-      ident = entry.Name;
-      return true;
-    }
-  }
-  return false;
-}
+bool DefaultColorToIdent(int32_t color, String& ident) { return IntToIdent(color, ident, kStandardColors); }
 
 void DefaultGetColorValues(const TGetStrProc& proc) {
   for (const TIdentMapEntry& entry : kStandardColors) proc(entry.Name);

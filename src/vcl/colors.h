@@ -17,6 +17,7 @@
 #include <iterator>
 #include <span>
 
+#include "rtl/ident_map.h"
 #include "rtl/rtti.h"
 #include "rtl/ustring.h"
 
@@ -81,11 +82,6 @@ inline constexpr TColor clMenuBar = clSystemColor | 30;
 
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clDefault = 0x20000000;
-
-struct TIdentMapEntry {
-  TColor Value;
-  const char16_t* Name;
-};
 
 // The 52 standard colour identifiers with their values, in the framework's
 // order: the named colours first, then the others alphabetically. Plain data,

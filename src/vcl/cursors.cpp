@@ -1,15 +1,11 @@
 #include "vcl/cursors.h"
 
+#include "rtl/ident_map.h"
 #include "rtl/sysutils.h"
 
 namespace {
 
-struct CursorName {
-  TCursor cursor;
-  const char16_t* name;
-};
-
-constexpr CursorName kCursorNames[] = {
+constexpr TIdentMapEntry kCursorNames[] = {
     {crDefault, u"crDefault"},     {crNone, u"crNone"},           {crArrow, u"crArrow"},
     {crCross, u"crCross"},         {crIBeam, u"crIBeam"},         {crSizeNESW, u"crSizeNESW"},
     {crSizeNS, u"crSizeNS"},       {crSizeNWSE, u"crSizeNWSE"},   {crSizeWE, u"crSizeWE"},
@@ -18,25 +14,9 @@ constexpr CursorName kCursorNames[] = {
     {crSizeAll, u"crSizeAll"},
 };
 
-bool IdentToCursor(StringView ident, int32_t& value) {
-  for (const CursorName& entry : kCursorNames) {
-    if (SameText(ident, entry.name)) {
-      value = entry.cursor;
-      return true;
-    }
-  }
-  return false;
-}
+bool IdentToCursor(StringView ident, int32_t& value) { return IdentToInt(ident, value, kCursorNames); }
 
-bool CursorToIdent(int32_t value, String& ident) {
-  for (const CursorName& entry : kCursorNames) {
-    if (entry.cursor == value) {
-      ident = entry.name;
-      return true;
-    }
-  }
-  return false;
-}
+bool CursorToIdent(int32_t value, String& ident) { return IntToIdent(value, ident, kCursorNames); }
 
 }  // namespace
 

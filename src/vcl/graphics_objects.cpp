@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/ident_map.h"
 #include "rtl/sysutils.h"
 #include "rtl/wide_string.h"
 #include "vcl/bitmap.h"
@@ -63,12 +64,7 @@ int32_t ScreenLogPixels() {
 
 namespace {
 
-struct CharsetName {
-  int32_t charset;
-  const char16_t* name;
-};
-
-constexpr CharsetName kCharsetNames[] = {
+constexpr TIdentMapEntry kCharsetNames[] = {
     {ANSI_CHARSET, u"ANSI_CHARSET"},         {DEFAULT_CHARSET, u"DEFAULT_CHARSET"},
     {SYMBOL_CHARSET, u"SYMBOL_CHARSET"},     {MAC_CHARSET, u"MAC_CHARSET"},
     {SHIFTJIS_CHARSET, u"SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, u"HANGEUL_CHARSET"},
@@ -80,25 +76,9 @@ constexpr CharsetName kCharsetNames[] = {
     {EASTEUROPE_CHARSET, u"EASTEUROPE_CHARSET"}, {OEM_CHARSET, u"OEM_CHARSET"},
 };
 
-bool IdentToCharset(StringView ident, int32_t& value) {
-  for (const CharsetName& entry : kCharsetNames) {
-    if (SameText(ident, entry.name)) {
-      value = entry.charset;
-      return true;
-    }
-  }
-  return false;
-}
+bool IdentToCharset(StringView ident, int32_t& value) { return IdentToInt(ident, value, kCharsetNames); }
 
-bool CharsetToIdent(int32_t value, String& ident) {
-  for (const CharsetName& entry : kCharsetNames) {
-    if (entry.charset == value) {
-      ident = entry.name;
-      return true;
-    }
-  }
-  return false;
-}
+bool CharsetToIdent(int32_t value, String& ident) { return IntToIdent(value, ident, kCharsetNames); }
 
 // Forms stream a font's character set by its name ("DEFAULT_CHARSET").
 const TTypeInfo& CharsetTypeInfo() {
