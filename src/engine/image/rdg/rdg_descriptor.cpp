@@ -78,15 +78,6 @@ void TRdgDescriptor::ClearAnimation() {
   LastFrame = 0;
 }
 
-void TRdgDescriptor::SetImgOptQuietly(int32_t left, int32_t top, int32_t bottom, int32_t right,
-                                      TSuperStretchMode mode) {
-  const TNotifyEvent on_change = ImgOpt.OnChange;
-  ImgOpt.OnChange = {};
-  ImgOpt.SetMargins(left, top, bottom, right);
-  ImgOpt.SetStretchMode(mode);
-  ImgOpt.OnChange = on_change;
-}
-
 void TRdgDescriptor::ParseImgName() {
   ClearAnimation();
   if (ImgName.empty() || ImgName.back() != u'>') return;
@@ -123,7 +114,7 @@ void TRdgDescriptor::ApplyValues(const TStrings* list, bool keep_pictures, bool 
     ClearAnimation();
     ImgOptPinned = ImgRectPinned = AlphaPinned = DurationPinned = false;
     SmoothFilter = psfDefault;
-    SetImgOptQuietly(0, 0, 0, 0, sdmDefault);
+    ChangeImgOptQuietly([](TDesignRect& margins) { margins.SetEmpty(true); });
     ImgAlpha = -1;
     ImgRect = {};
   }
@@ -172,7 +163,10 @@ void TRdgDescriptor::ApplyValues(const TStrings* list, bool keep_pictures, bool 
   }
   if (!ImgOptPinned && ReadKey(Values, u"imgopt", ImgOptPinned, value)) {
     const auto n = ReadNumbers(value, 5);
-    SetImgOptQuietly(n[0], n[1], n[3], n[2], StretchModeFromNumber(n[4]));
+    ChangeImgOptQuietly([&](TDesignRect& margins) {
+      margins.SetMargins(n[0], n[1], n[3], n[2]);
+      margins.SetStretchMode(StretchModeFromNumber(n[4]));
+    });
   }
   if (!keep_pictures) {
     ImgRectPinned |= HasKey(Values, u"imgrect!");
@@ -218,8 +212,7 @@ void TRdgDescriptor::InheritFrom(const TRdgDescriptor& base) {
   }
   if (SmoothFilter == psfDefault) SmoothFilter = base.SmoothFilter;
   if (!ImgOptPinned) {
-    SetImgOptQuietly(base.ImgOpt.Left(), base.ImgOpt.Top(), base.ImgOpt.Bottom(), base.ImgOpt.Right(),
-                     base.ImgOpt.StretchMode());
+    ChangeImgOptQuietly([&](TDesignRect& margins) { margins.Assign(&base.ImgOpt); });
   }
   if (!AlphaPinned) ImgAlpha = base.ImgAlpha;
   if (!ImgRectPinned) ImgRect = base.ImgRect;
@@ -251,8 +244,7 @@ void TRdgDescriptor::CopyFrom(const TRdgDescriptor& source) {
   ImgRect = source.ImgRect;
   ImgAlpha = source.ImgAlpha;
   SmoothFilter = source.SmoothFilter;
-  SetImgOptQuietly(source.ImgOpt.Left(), source.ImgOpt.Top(), source.ImgOpt.Bottom(), source.ImgOpt.Right(),
-                   source.ImgOpt.StretchMode());
+  ChangeImgOptQuietly([&](TDesignRect& margins) { margins.Assign(&source.ImgOpt); });
   ImgOptPinned = source.ImgOptPinned;
   ImgRectPinned = source.ImgRectPinned;
   AlphaPinned = source.AlphaPinned;

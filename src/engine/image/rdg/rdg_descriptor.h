@@ -92,6 +92,16 @@ class TRdgDescriptor {
   void InheritFrom(const TRdgDescriptor& base);
   // Copies everything but the timer, which stops (keeping its interval).
   void CopyFrom(const TRdgDescriptor& source);
+  // Changes ImgOpt without its change event, which pins it: for margins that
+  // come from a list, a base or a copy rather than from the program.
+  template <class Change>
+  void ChangeImgOptQuietly(Change&& change) {
+    const TNotifyEvent on_change = ImgOpt.OnChange;
+    ImgOpt.OnChange = {};
+    change(ImgOpt);
+    ImgOpt.OnChange = on_change;
+  }
+
   // Empty: no name (the owner adds: and no resolved picture).
   bool HasName() const { return !ImgName.empty(); }
 
@@ -116,6 +126,5 @@ class TRdgDescriptor {
   // Duration div line count for a pinned duration, else the leading duration
   // line's interval (which also sets Duration); false when there is neither.
   bool TimerIntervalFromList(int32_t& interval);
-  void SetImgOptQuietly(int32_t left, int32_t top, int32_t bottom, int32_t right, TSuperStretchMode mode);
   void ParseImgName();
 };

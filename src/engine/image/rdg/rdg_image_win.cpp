@@ -217,14 +217,14 @@ void TRdgImage::SetImgOpt(const TDesignRect* design) {
     desc_.ImgOptPinned = true;
   } else {
     desc_.ImgOptPinned = false;
-    const TNotifyEvent on_change = desc_.ImgOpt.OnChange;
-    desc_.ImgOpt.OnChange = {};
-    if (const TRdgImage* base = BaseRdg()) {
-      desc_.ImgOpt.Assign(&base->desc_.ImgOpt);
-    } else {
-      desc_.ImgOpt.SetEmpty(true);
-    }
-    desc_.ImgOpt.OnChange = on_change;
+    const TRdgImage* base = BaseRdg();
+    desc_.ChangeImgOptQuietly([base](TDesignRect& margins) {
+      if (base) {
+        margins.Assign(&base->desc_.ImgOpt);
+      } else {
+        margins.SetEmpty(true);
+      }
+    });
   }
   Changed(this);
 }
@@ -420,6 +420,13 @@ void TRdgImage::DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter 
                        int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
                        int32_t dest_width, int32_t dest_y) {
   BeforeDraw();
+  DrawResolved(dc, dest_x, flags, smooth, gray, alpha, src_height, src_width, src_y, src_x, dest_height, dest_width,
+               dest_y);
+}
+
+void TRdgImage::DrawResolved(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray,
+                             uint8_t alpha, int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x,
+                             int32_t dest_height, int32_t dest_width, int32_t dest_y) {
   TPngImage* png = ResolvePng();
   if (!png || png->Empty()) return;
   png->DrawEx(dc, dest_x, flags, smooth == psfDefault ? desc_.SmoothFilter : smooth, gray || png->GrayMode(),
@@ -442,8 +449,8 @@ void TRdgImage::DrawAt(HDC dc, const TRect& rect, uint8_t opacity) {
     DrawRdgImage(dc, rect, opacity);
     return;
   }
-  DrawEx(dc, rect.Left, 0, psfDefault, false, opacity, resolved_rect_.Height(), resolved_rect_.Width(), 0,
-         0, rect.Bottom - rect.Top, rect.Right - rect.Left, rect.Top);
+  DrawResolved(dc, rect.Left, 0, psfDefault, false, opacity, resolved_rect_.Height(), resolved_rect_.Width(), 0, 0,
+               rect.Bottom - rect.Top, rect.Right - rect.Left, rect.Top);
 }
 
 void TRdgImage::Draw(TCanvas& canvas, const TRect& rect) {
@@ -466,10 +473,7 @@ void TRdgImage::Assign(const TPersistent* source) {
     desc_.ApplyValues(nullptr, false, false);
     desc_.ImgRect = {};
     desc_.ImgAlpha = -1;
-    const TNotifyEvent on_change = desc_.ImgOpt.OnChange;
-    desc_.ImgOpt.OnChange = {};
-    desc_.ImgOpt.SetEmpty(true);
-    desc_.ImgOpt.OnChange = on_change;
+    desc_.ChangeImgOptQuietly([](TDesignRect& margins) { margins.SetEmpty(true); });
     SyncTimer();
     NotifyChange(TChangeMode::ClearModified, nullptr);
     return;
