@@ -13,6 +13,7 @@
 #include "vcl/label.h"
 #include "vcl/message_boxes.h"
 #include "vcl/panels.h"
+#include "vcl/screen.h"
 #include "vcl/std_controls.h"
 
 namespace {
@@ -35,6 +36,7 @@ void TfrmMain::FormCreate(TObject*) {
     return;
   }
   maker_ = std::make_unique<TSkinMaker>(static_cast<TSkinMakerHost&>(*this), TSkinMakerSettings{ToolFolder()});
+  ShowRestoreLink(maker_->CanRestore());
 }
 
 void TfrmMain::Button_MakeClick(TObject*) {
@@ -46,6 +48,10 @@ void TfrmMain::lbl_AttenClick(TObject*) { RevealInFileManager(SkinImagesFolder(T
 void TfrmMain::lbl_FileNameClick(TObject*) { RevealInFileManager(lbl_FileName->Caption()); }
 
 void TfrmMain::lbl_openskinClick(TObject*) { RevealCreatedSkin(GetProductInstallDir(), Edit_root->Text()); }
+
+void TfrmMain::lbl_RestoreClick(TObject*) {
+  if (maker_ && !maker_->Building()) maker_->RestorePreviousSkin();
+}
 
 void TfrmMain::btnBrowseClick(TObject*) {
   String directory;
@@ -81,15 +87,38 @@ bool TfrmMain::SwapColorsChecked() const { return cbRGBBGR->Checked(); }
 TPicture& TfrmMain::PreviewPicture() { return imgPreview->Picture(); }
 const TPicture& TfrmMain::MenuPicture() const { return imgSkin_menu->Picture(); }
 void TfrmMain::ProcessMessages() { Application()->ProcessMessages(); }
+
+void TfrmMain::KeepPainted() {
+  MSG message;
+  // Input arriving meanwhile is dropped, so that nothing clicked or typed
+  // during the wait acts once it is over.
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT)) {
+  }
+  // Bounded, in case a window does not validate what it paints.
+  for (int i = 0; i < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
+    DispatchMessageW(&message);
+  }
+}
+
+void TfrmMain::ShowStatus(const String& text) {
+  lbl_Status->SetCaption(text);
+  // Steps that do not wait for the compiler (ending the suite) show it too.
+  Update();
+}
+
+void TfrmMain::SetWaitCursor(bool waiting) { Screen()->SetCursor(waiting ? crHourGlass : crDefault); }
 void TfrmMain::FocusNameBox() { Edit_root->SetFocus(); }
 void TfrmMain::SetMakeEnabled(bool enabled) { Button_Make->SetEnabled(enabled); }
 void TfrmMain::ShowOpenSkinLink() { lbl_openskin->SetVisible(true); }
+void TfrmMain::ShowRestoreLink(bool visible) { lbl_Restore->SetVisible(visible); }
 // The window exists while the form is shown; asking for it never changes the form.
 HWND TfrmMain::OwnerWindow() const { return const_cast<TfrmMain*>(this)->Handle(); }
 String TfrmMain::WindowCaption() const { return Caption(); }
 
 RD_DEFINE_CLASS(TfrmMain,
                 Field<&TfrmMain::lbl_openskin>(u"lbl_openskin"),
+                Field<&TfrmMain::lbl_Restore>(u"lbl_Restore"),
+                Field<&TfrmMain::lbl_Status>(u"lbl_Status"),
                 Field<&TfrmMain::GroupBox_Make>(u"GroupBox_Make"),
                 Field<&TfrmMain::lbl_Atten>(u"lbl_Atten"),
                 Field<&TfrmMain::lbl_SkinPath>(u"lbl_SkinPath"),
@@ -108,6 +137,7 @@ RD_DEFINE_CLASS(TfrmMain,
                 Method<&TfrmMain::lbl_AttenClick>(u"lbl_AttenClick"),
                 Method<&TfrmMain::lbl_FileNameClick>(u"lbl_FileNameClick"),
                 Method<&TfrmMain::lbl_openskinClick>(u"lbl_openskinClick"),
+                Method<&TfrmMain::lbl_RestoreClick>(u"lbl_RestoreClick"),
                 Method<&TfrmMain::btnBrowseClick>(u"btnBrowseClick"),
                 Method<&TfrmMain::lbl_AttenMouseEnter>(u"lbl_AttenMouseEnter"),
                 Method<&TfrmMain::lbl_AttenMouseLeave>(u"lbl_AttenMouseLeave"),

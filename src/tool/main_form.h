@@ -24,6 +24,8 @@ class TfrmMain : public TForm, private TSkinMakerHost {
 
   // The controls, bound by name when the form is read.
   TLabel* lbl_openskin = nullptr;
+  TLabel* lbl_Restore = nullptr;
+  TLabel* lbl_Status = nullptr;
   TGroupBox* GroupBox_Make = nullptr;
   TLabel* lbl_Atten = nullptr;
   TLabel* lbl_SkinPath = nullptr;
@@ -44,6 +46,7 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   void lbl_AttenClick(TObject* sender);
   void lbl_FileNameClick(TObject* sender);
   void lbl_openskinClick(TObject* sender);
+  void lbl_RestoreClick(TObject* sender);
   void btnBrowseClick(TObject* sender);
   // Links show an underline while the mouse is over them; the font's other
   // style flags stay.
@@ -68,9 +71,13 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   TPicture& PreviewPicture() override;
   const TPicture& MenuPicture() const override;
   void ProcessMessages() override;
+  void KeepPainted() override;
+  void ShowStatus(const String& text) override;
+  void SetWaitCursor(bool waiting) override;
   void FocusNameBox() override;
   void SetMakeEnabled(bool enabled) override;
   void ShowOpenSkinLink() override;
+  void ShowRestoreLink(bool visible) override;
   HWND OwnerWindow() const override;
   String WindowCaption() const override;
 

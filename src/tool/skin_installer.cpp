@@ -8,6 +8,7 @@
 #include "system/processes.h"
 #include "system/system_api.h"
 #include "tool/ini_text_file.h"
+#include "tool/skin_backup.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ bool CopyReplacing(const String& source, const String& target, uint64_t deadline
   }
 }
 
-bool InstallPackage(const String& package, const String& target, uint64_t deadline, std::vector<String>& problems) {
-  DWORD error = ERROR_SUCCESS;
-  if (CopyReplacing(package, target, deadline, error)) return true;
-  problems.push_back(Quoted(target) + u" could not be replaced: " + SysErrorMessage(error) + u".");
-  return false;
-}
-
 bool StartSuite(const TSkinInstallRequest& request) {
   const String suite = request.install_dir + u"Pavo.exe";
   const HINSTANCE result =
@@ -44,6 +38,19 @@ bool StartSuite(const TSkinInstallRequest& request) {
 }
 
 }  // namespace
+
+bool InstallFile(const String& source, const String& target, uint64_t deadline, std::vector<String>& problems,
+                 const TLogSink& log) {
+  DWORD error = ERROR_SUCCESS;
+  if (CopyReplacing(source, target, deadline, error)) {
+    if (log) log(u"Copied " + Quoted(source) + u" to " + Quoted(target));
+    return true;
+  }
+  const String problem = Quoted(target) + u" could not be replaced: " + SysErrorMessage(error) + u".";
+  if (log) log(problem);
+  problems.push_back(problem);
+  return false;
+}
 
 String InstalledSkinPath(const String& install_dir, const String& name) {
   return install_dir + u"Skin\\" + name + u".dll";
@@ -68,31 +75,45 @@ bool InstallSkinFiles(const TSkinInstallRequest& request, uint64_t deadline, std
   const String packages = request.tool_dir + u"NewSkin\\";
   bool skin_installed = false;
   if (FileExists(packages + request.name + u".rcc")) {
-    skin_installed = InstallPackage(packages + request.name + u".rcc", InstalledSkinPath(request.install_dir, request.name),
-                                    deadline, problems);
+    skin_installed = InstallFile(packages + request.name + u".rcc", InstalledSkinPath(request.install_dir, request.name),
+                                 deadline, problems, request.log);
   }
-  if (FileExists(packages + u"public.rcc")) InstallPackage(packages + u"public.rcc", skin_dir + u"public.dll", deadline, problems);
+  if (FileExists(packages + u"public.rcc")) {
+    InstallFile(packages + u"public.rcc", skin_dir + u"public.dll", deadline, problems, request.log);
+  }
   return skin_installed;
 }
 
-std::vector<String> ApplySkin(const TSkinInstallRequest& request) {
+std::vector<String> ChangeWithSuiteStopped(const TSkinInstallRequest& request, const TSuiteFilesChange& change) {
   std::vector<String> problems;
   TerminateProcessesByName(u"PAVO.exe");
-  // The copies below retry until the same bound, in case a process did not
-  // let go of its files in time.
+  // The copies retry until the same bound, in case a process did not let
+  // go of its files in time.
   const uint64_t deadline = GetTickCount64() + request.suite_exit_timeout_ms;
   WaitForProcessesToEnd(u"PAVO.exe", request.suite_exit_timeout_ms);
-
-  const String settings = request.data_dir + u"Main.ini";
-  if (InstallSkinFiles(request, deadline, problems)) {
-    try {
-      SetProductSkin(request.data_dir, request.name);
-    } catch (const Exception& error) {
-      problems.push_back(u"The skin could not be selected in " + Quoted(settings) + u": " + error.Message());
-    }
-  } else if (FileExists(settings)) {
-    problems.push_back(u"The skin was not selected in " + Quoted(settings) + u" because its package is not installed.");
-  }
+  change(deadline, problems);
   if (!StartSuite(request)) problems.push_back(u"Systavo could not be started from " + Quoted(request.install_dir + u"Pavo.exe") + u".");
   return problems;
+}
+
+void SelectSkin(const TSkinInstallRequest& request, const String& skin, std::vector<String>& problems) {
+  try {
+    SetProductSkin(request.data_dir, skin);
+  } catch (const Exception& error) {
+    problems.push_back(u"The skin could not be selected in " + Quoted(request.data_dir + u"Main.ini") + u": " +
+                       error.Message());
+  }
+}
+
+std::vector<String> ApplySkin(const TSkinInstallRequest& request) {
+  return ChangeWithSuiteStopped(request, [&request](uint64_t deadline, std::vector<String>& problems) {
+    String backup_problem;
+    if (!KeepSkinBackup(request, backup_problem)) problems.push_back(backup_problem);
+    if (InstallSkinFiles(request, deadline, problems)) {
+      SelectSkin(request, request.name, problems);
+    } else if (FileExists(request.data_dir + u"Main.ini")) {
+      problems.push_back(u"The skin was not selected in " + Quoted(request.data_dir + u"Main.ini") +
+                         u" because its package is not installed.");
+    }
+  });
 }

@@ -5,13 +5,16 @@
 #include "engine/image/picture/png_image_win.h"
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
+#include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "system/system_api.h"
 #include "tool/color_settings.h"
 #include "tool/product_locator.h"
 #include "tool/product_paths.h"
+#include "tool/skin_backup.h"
 #include "tool/skin_links.h"
 #include "tool/skin_name.h"
+#include "tool/skin_preflight.h"
 #include "vcl/message_boxes.h"
 #include "vcl/picture.h"
 
@@ -28,15 +31,19 @@ void OpenHomePage(HWND owner) {
   CurrentSystemApi().ShellExecuteW(owner, L"Open", WideCStr(address), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// The "Make" button is off and closing refused for as long as it lives.
+// The "Make" button is off, the wait cursor shown and closing refused for
+// as long as it lives.
 class BuildScope {
  public:
   BuildScope(TSkinMakerHost& host, bool& building) : host_(host), building_(building) {
     host_.SetMakeEnabled(false);
+    host_.SetWaitCursor(true);
     building_ = true;
   }
   ~BuildScope() {
     building_ = false;
+    host_.ShowStatus(String());
+    host_.SetWaitCursor(false);
     host_.SetMakeEnabled(true);
   }
   BuildScope(const BuildScope&) = delete;
@@ -46,6 +53,21 @@ class BuildScope {
   TSkinMakerHost& host_;
   bool& building_;
 };
+
+// So many lines fit a box on a small screen; the log has them all.
+constexpr size_t kMaxProblemsInBox = 20;
+
+String PreflightBoxText(const TPreflightResult& result) {
+  String text = u"Some of the new pictures do not match the original skin \"" + result.original_package + u"\":\n";
+  for (size_t i = 0; i < result.problems.size() && i < kMaxProblemsInBox; ++i) {
+    text += u"\n" + DescribePictureProblem(result.problems[i]);
+  }
+  if (result.problems.size() > kMaxProblemsInBox) {
+    text += u"\n... and " + UIntToStr(uint32_t(result.problems.size() - kMaxProblemsInBox)) +
+            u" more, listed in NewSkin\\make.log.";
+  }
+  return text + u"\n\nSystavo may show such pictures wrongly. Make the skin anyway?";
+}
 
 }  // namespace
 
@@ -63,8 +85,52 @@ void TSkinMaker::Make() {
     return;
   }
   const BuildScope scope(host_, building_);
-  Build(name);
-  Finish(name, install_dir);
+  const TMakeLog log = OpenLog();
+  log.Write(u"Make \"" + name + u"\"");
+  if (!PassPreflight(install_dir, log)) {
+    log.Write(u"Outcome: cancelled after the picture check; nothing was built.");
+    return;
+  }
+  try {
+    Build(name, log);
+    Finish(name, install_dir, log);
+  } catch (const Exception& error) {
+    log.Write(u"Outcome: failed: " + error.Message());
+    throw;
+  }
+}
+
+TMakeLog TSkinMaker::OpenLog() const {
+  const String folder = settings_.tool_dir + u"NewSkin\\";
+  ForceDirectories(folder);
+  return TMakeLog(folder + u"make.log");
+}
+
+bool TSkinMaker::PassPreflight(const String& install_dir, const TMakeLog& log) {
+  const TPreflightResult result =
+      CheckSkinPictures(SkinImagesFolder(settings_.tool_dir) + u"\\", install_dir, GetProductDataDir());
+  if (!result.package_found) {
+    log.Write(u"Picture check skipped: no original package at \"" + result.original_package + u"\"");
+    return true;
+  }
+  if (!result.package_error.empty()) {
+    log.Write(u"Picture check skipped: \"" + result.original_package + u"\" cannot be read (" + result.package_error + u")");
+    return true;
+  }
+  log.Write(u"Picture check against \"" + result.original_package + u"\": " + UIntToStr(uint32_t(result.pictures_checked)) +
+            u" pictures, " + UIntToStr(uint32_t(result.problems.size())) + u" problems");
+  for (const TPictureProblem& problem : result.problems) log.Write(u"  " + DescribePictureProblem(problem));
+  if (result.problems.empty()) return true;
+  const int answer = ShowMessageBox({.owner = host_.OwnerWindow(),
+                                     .text = PreflightBoxText(result),
+                                     .caption = host_.WindowCaption(),
+                                     .icon = MB_ICONWARNING,
+                                     .buttons = MB_OKCANCEL,
+                                     .defaultButton = MB_DEFBUTTON2,
+                                     .buttonCaptions = {u"Make anyway", u"Cancel"}});
+  if (answer != IDOK) return false;
+  log.Write(u"Making the skin anyway, as the user chose.");
+  return true;
 }
 
 bool TSkinMaker::AcceptName(const String& name) {
@@ -82,7 +148,7 @@ bool TSkinMaker::AcceptName(const String& name) {
   return false;
 }
 
-void TSkinMaker::Build(const String& name) {
+void TSkinMaker::Build(const String& name, const TMakeLog& log) {
   const String& tool_dir = settings_.tool_dir;
   TColorSettingsRequest stamp;
   stamp.tool_dir = tool_dir;
@@ -96,10 +162,14 @@ void TSkinMaker::Build(const String& name) {
   context.owner = host_.OwnerWindow();
   context.owner_caption = host_.WindowCaption();
   context.process_messages = [this] { host_.ProcessMessages(); };
+  context.while_compiling = [this] { host_.KeepPainted(); };
+  context.log = log.Sink();
   context.compiler_timeout_ms = settings_.compiler_timeout_ms;
+  host_.ShowStatus(u"Building the skin package\u2026");
   BuildSkinPackage(context, name, tool_dir + u"classic\\");
   // The preview travels in the shared package.
   SavePreviewPictures(name);
+  host_.ShowStatus(u"Building the shared package\u2026");
   BuildSkinPackage(context, u"public", tool_dir + u"public\\");
 }
 
@@ -121,12 +191,8 @@ void TSkinMaker::SavePreviewPictures(const String& name) {
   if (menu.Graphic() && !menu.Graphic()->Empty()) menu.SaveToFile(public_dir + u"images\\skin_menu_" + name + u".png");
 }
 
-void TSkinMaker::Finish(const String& name, const String& install_dir) {
-  if (!FileExists(settings_.tool_dir + u"NewSkin\\" + name + u".rcc")) {
-    ShowMessage(u"Failed to make new skin!");
-    return;
-  }
-  ShowMessage(u"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
+TSkinInstallRequest TSkinMaker::InstallRequest(const String& name, const String& install_dir,
+                                               const TMakeLog& log) const {
   TSkinInstallRequest request;
   request.tool_dir = settings_.tool_dir;
   request.install_dir = install_dir;
@@ -134,11 +200,54 @@ void TSkinMaker::Finish(const String& name, const String& install_dir) {
   request.name = name;
   request.owner = host_.OwnerWindow();
   request.suite_exit_timeout_ms = settings_.suite_exit_timeout_ms;
-  const std::vector<String> problems = ApplySkin(request);
-  if (!problems.empty()) {
+  request.log = log.Sink();
+  return request;
+}
+
+void TSkinMaker::Finish(const String& name, const String& install_dir, const TMakeLog& log) {
+  if (!FileExists(settings_.tool_dir + u"NewSkin\\" + name + u".rcc")) {
+    log.Write(u"Outcome: the skin package was not built.");
+    ShowMessage(u"Failed to make new skin!");
+    return;
+  }
+  ShowMessage(u"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
+  host_.ShowStatus(u"Installing\u2026");
+  const std::vector<String> problems = ApplySkin(InstallRequest(name, install_dir, log));
+  host_.ShowRestoreLink(CanRestore());
+  if (problems.empty()) {
+    log.Write(u"Outcome: the skin was built and applied.");
+  } else {
+    for (const String& problem : problems) log.Write(problem);
+    log.Write(u"Outcome: the skin was built; applying it went wrong in part.");
     ShowOwnedWarning(host_.OwnerWindow(), u"The new skin could not be applied completely:\n" + JoinLines(problems),
                      host_.WindowCaption());
   }
   host_.ShowOpenSkinLink();
   RevealCreatedSkin(install_dir, host_.SkinNameText());
+}
+
+bool TSkinMaker::CanRestore() const { return !SkinBackupFolders(settings_.tool_dir).empty(); }
+
+void TSkinMaker::RestorePreviousSkin() {
+  const String install_dir = GetProductInstallDir();
+  if (install_dir.empty()) {
+    ShowMessage(u"Please install Systavo");
+    return;
+  }
+  const BuildScope scope(host_, building_);
+  const TMakeLog log = OpenLog();
+  log.Write(u"Restore previous skin");
+  host_.ShowStatus(u"Restoring\u2026");
+  const std::vector<String> problems = RestoreLatestSkinBackup(InstallRequest(String(), install_dir, log));
+  host_.ShowRestoreLink(CanRestore());
+  if (problems.empty()) {
+    log.Write(u"Outcome: the previous skin was restored.");
+    ShowMessageBox({.owner = host_.OwnerWindow(), .text = u"The previous skin has been restored.",
+                    .caption = host_.WindowCaption(), .icon = MB_ICONINFORMATION});
+    return;
+  }
+  for (const String& problem : problems) log.Write(problem);
+  log.Write(u"Outcome: restoring the previous skin went wrong in part.");
+  ShowOwnedWarning(host_.OwnerWindow(), u"The previous skin could not be restored completely:\n" + JoinLines(problems),
+                   host_.WindowCaption());
 }

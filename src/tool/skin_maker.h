@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "rtl/ustring.h"
+#include "tool/make_log.h"
 #include "tool/skin_installer.h"
 #include "tool/skin_package_builder.h"
 
@@ -23,9 +24,13 @@ class TSkinMakerHost {
   virtual TPicture& PreviewPicture() = 0;        // saved as the skin's preview
   virtual const TPicture& MenuPicture() const = 0;  // saved when it holds a picture
   virtual void ProcessMessages() = 0;            // lets pending messages through
+  virtual void KeepPainted() = 0;                // paints what is due, takes no input
+  virtual void ShowStatus(const String& text) = 0;  // the status line; "" hides it
+  virtual void SetWaitCursor(bool waiting) = 0;
   virtual void FocusNameBox() = 0;
   virtual void SetMakeEnabled(bool enabled) = 0;
   virtual void ShowOpenSkinLink() = 0;           // "Click here to open the created new skin"
+  virtual void ShowRestoreLink(bool visible) = 0;  // "Restore previous skin"
   virtual HWND OwnerWindow() const = 0;
   virtual String WindowCaption() const = 0;  // title of the boxes it owns
 };
@@ -49,15 +54,27 @@ class TSkinMaker {
   // enabled again on every path.
   void Make();
 
-  // True while Make runs: the window must not close meanwhile, since the
-  // build lets its messages through.
+  // Puts the newest backup of a replaced skin back and reports the result
+  // in one box; the restore link stays while backups remain.
+  void RestorePreviousSkin();
+
+  // True while Make or a restore runs: the window must not close
+  // meanwhile, since both let its messages through.
   bool Building() const { return building_; }
+
+  // Whether a backup of a replaced skin exists.
+  bool CanRestore() const;
 
  private:
   bool AcceptName(const String& name);
-  void Build(const String& name);
+  // The pictures checked against the installed skin; false when the user
+  // cancels on the problems found.
+  bool PassPreflight(const String& install_dir, const TMakeLog& log);
+  void Build(const String& name, const TMakeLog& log);
   void SavePreviewPictures(const String& name);
-  void Finish(const String& name, const String& install_dir);
+  void Finish(const String& name, const String& install_dir, const TMakeLog& log);
+  TSkinInstallRequest InstallRequest(const String& name, const String& install_dir, const TMakeLog& log) const;
+  TMakeLog OpenLog() const;
 
   TSkinMakerHost& host_;
   TSkinMakerSettings settings_;

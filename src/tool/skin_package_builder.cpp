@@ -29,11 +29,26 @@ class SourceListCopy {
   String file_name_;
 };
 
+String RunInWords(const TCompilerRun& run) {
+  switch (run.outcome) {
+    case TCompilerRunOutcome::Ended:
+      return u"exit code " + UIntToStr(run.exit_code) + u", " + UIntToStr(run.duration_ms) + u" ms";
+    case TCompilerRunOutcome::NotStarted:
+      return u"could not be started";
+    case TCompilerRunOutcome::TimedOut:
+      return u"stopped after " + UIntToStr(run.duration_ms) + u" ms";
+  }
+  return String();
+}
+
 void RunOrRaise(const TPackageBuildContext& context, const String& compiler, const String& parameters,
                 const String& source_dir, const String& output) {
   // The tool's own current folder stays in the source folder afterwards.
   SetCurrentDirectoryW(WideCStr(source_dir));
-  if (RunCompiler(compiler, parameters, source_dir, context.compiler_timeout_ms) == TCompilerRunOutcome::TimedOut) {
+  const TCompilerRun run =
+      RunCompiler(compiler, parameters, source_dir, context.compiler_timeout_ms, context.while_compiling);
+  if (context.log) context.log(u"\"" + compiler + u"\" " + parameters + u": " + RunInWords(run));
+  if (run.outcome == TCompilerRunOutcome::TimedOut) {
     DeleteIfPresent(output);  // whatever the stopped compiler left half written
     throw Exception(CompilerTimeoutMessage(context.compiler_timeout_ms));
   }

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "rtl/ustring.h"
+#include "tool/compiler_run.h"
+#include "tool/make_log.h"
 
 // How long one run of the compiler may take before it is stopped.
 inline constexpr uint32_t kCompilerTimeoutMs = 120000;
@@ -18,6 +20,8 @@ struct TPackageBuildContext {
   HWND owner = nullptr;         // owner of the "Make skin failed!" warning
   String owner_caption;         // its caption
   std::function<void()> process_messages;  // lets pending window messages through
+  TWaitMessagePump while_compiling;        // keeps the windows painted while the compiler runs
+  TLogSink log;                            // each compiler run, its exit code and duration
   uint32_t compiler_timeout_ms = kCompilerTimeoutMs;
 };
 

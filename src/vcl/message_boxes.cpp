@@ -1,6 +1,7 @@
 #include "vcl/message_boxes.h"
 
 #include <optional>
+#include <vector>
 
 #include "rtl/wide_string.h"
 #include "vcl/application_identity.h"
@@ -10,12 +11,71 @@ namespace {
 
 constinit TMessageBoxResponder g_responder = nullptr;
 
+// The identifiers of the buttons of each MB_ button set, in their order.
+std::vector<int> ButtonIds(UINT buttons) {
+  switch (buttons & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default: return {IDOK};
+  }
+}
+
+// Renames the buttons of the box about to be shown on this thread: the
+// system's box takes no texts of its own, so its buttons are renamed when
+// it is first activated, before it is painted.
+class TButtonRenamer {
+ public:
+  explicit TButtonRenamer(const TMessageBoxRequest& request) : request_(request) {
+    if (request.buttonCaptions.empty()) return;
+    t_active = this;
+    hook_ = SetWindowsHookExW(WH_CBT, &TButtonRenamer::Hook, nullptr, GetCurrentThreadId());
+  }
+  ~TButtonRenamer() {
+    Unhook();
+    if (t_active == this) t_active = nullptr;
+  }
+  TButtonRenamer(const TButtonRenamer&) = delete;
+  TButtonRenamer& operator=(const TButtonRenamer&) = delete;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    TButtonRenamer* self = t_active;
+    const HHOOK hook = self ? self->hook_ : nullptr;
+    if (self && code == HCBT_ACTIVATE) {
+      self->Rename(reinterpret_cast<HWND>(wparam));
+      self->Unhook();
+    }
+    return CallNextHookEx(hook, code, wparam, lparam);
+  }
+  void Rename(HWND box) const {
+    const std::vector<int> ids = ButtonIds(request_.buttons);
+    for (size_t i = 0; i < ids.size() && i < request_.buttonCaptions.size(); ++i) {
+      SetDlgItemTextW(box, ids[i], WideCStr(request_.buttonCaptions[i]));
+    }
+  }
+  void Unhook() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+  }
+
+  static thread_local TButtonRenamer* t_active;
+  const TMessageBoxRequest& request_;
+  HHOOK hook_ = nullptr;
+};
+
+thread_local TButtonRenamer* TButtonRenamer::t_active = nullptr;
+
 int ShowSystemBox(const TMessageBoxRequest& request) {
   // A box of the whole program (owned by the hidden application window or
   // by none) keeps every window of the program from input while it is open,
   // so that no handler runs again underneath it.
   std::optional<TTaskWindowsDisabled> modal;
   if (!request.owner || request.owner == ApplicationIdentity().handle) modal.emplace();
+  const TButtonRenamer renamer(request);
   return MessageBoxW(request.owner, WideCStr(request.text), WideCStr(request.caption),
                      request.icon | request.buttons | request.defaultButton);
 }

@@ -6,6 +6,8 @@
 
 #include "vcl/win_api.h"
 
+#include <vector>
+
 #include "rtl/exceptions.h"
 #include "rtl/ustring.h"
 
@@ -16,6 +18,9 @@ struct TMessageBoxRequest {
   UINT icon = 0;                       // MB_ICONWARNING, MB_ICONERROR, ... or 0
   UINT buttons = MB_OK;                // MB_OK, MB_OKCANCEL, ...
   UINT defaultButton = MB_DEFBUTTON1;  // MB_DEFBUTTON1..4
+  // Texts that replace the system's button texts, in the buttons' order
+  // (for MB_OKCANCEL: OK, Cancel); fewer leave the rest as they are.
+  std::vector<String> buttonCaptions = {};
 };
 
 // Answers a request with the identifier of the chosen button (IDOK, ...).

@@ -22,9 +22,9 @@ const String kSuccess = u"New skin is created successfully. Click the \"OK\" but
 
 std::vector<String> PackagedPaths(const String& package) {
   const std::string bytes = ReadBytes(package);
-  std::vector<suite::PackagedFile> files;
+  std::vector<rcc::PackagedFile> files;
   std::string error;
-  EXPECT_TRUE(suite::ReadResourcePackage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), files, error))
+  EXPECT_TRUE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), files, error))
       << error;
   std::vector<String> paths;
   for (const auto& file : files) paths.push_back(file.path);
@@ -194,10 +194,10 @@ TEST_F(SkinBuild, ANameWithRccIsBuiltUnderItsBaseNameButNotInstalled) {
 
   // The suite's reader refuses damaged packages instead of reading past them.
   const std::string package = ReadBytes(tool_dir_ + u"NewSkin\\x.rcc");
-  std::vector<suite::PackagedFile> files;
+  std::vector<rcc::PackagedFile> files;
   std::string error;
   for (size_t length : {size_t(4), size_t(40), package.size() - 30}) {
-    EXPECT_FALSE(suite::ReadResourcePackage(reinterpret_cast<const uint8_t*>(package.data()), length, files, error))
+    EXPECT_FALSE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(package.data()), length, files, error))
         << length;
   }
   // The names block holds "x" as: length 1, its hash, the UTF-16 big-endian letter.
@@ -207,7 +207,7 @@ TEST_F(SkinBuild, ANameWithRccIsBuiltUnderItsBaseNameButNotInstalled) {
   const size_t name = renamed.find(std::string(stored, sizeof stored));
   ASSERT_NE(name, std::string::npos);
   renamed[name + 7] = 'y';  // "/y/..." no longer matches its stored hash
-  EXPECT_FALSE(suite::ReadResourcePackage(reinterpret_cast<const uint8_t*>(renamed.data()), renamed.size(), files, error));
+  EXPECT_FALSE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(renamed.data()), renamed.size(), files, error));
   EXPECT_EQ(error, "a name does not match its hash");
 }
 

@@ -51,9 +51,13 @@ class RecordingHost : public TSkinMakerHost {
   TPicture& PreviewPicture() override { return preview; }
   const TPicture& MenuPicture() const override { return menu; }
   void ProcessMessages() override { ++messages_let_through; }
+  void KeepPainted() override { ++kept_painted; }
+  void ShowStatus(const String& text) override { statuses.push_back(text); }
+  void SetWaitCursor(bool waiting) override { wait_cursor.push_back(waiting); }
   void FocusNameBox() override { ++name_box_focused; }
   void SetMakeEnabled(bool enabled) override { make_enabled.push_back(enabled); }
   void ShowOpenSkinLink() override { open_skin_link_shown = true; }
+  void ShowRestoreLink(bool visible) override { restore_link_shown = visible; }
   HWND OwnerWindow() const override { return reinterpret_cast<HWND>(0x1234); }
   String WindowCaption() const override { return u"Systavo Skin Tool"; }
 
@@ -62,6 +66,10 @@ class RecordingHost : public TSkinMakerHost {
   TPicture preview;
   TPicture menu;
   int messages_let_through = 0;
+  int kept_painted = 0;
+  std::vector<String> statuses;
+  std::vector<bool> wait_cursor;
+  bool restore_link_shown = false;
   int name_box_focused = 0;
   std::vector<bool> make_enabled;
   bool open_skin_link_shown = false;

@@ -53,7 +53,7 @@ struct HeldPackage {
   HANDLE mapping = nullptr;
   const uint8_t* bytes = nullptr;
   size_t size = 0;
-  std::vector<suite::PackagedFile> files;
+  std::vector<rcc::PackagedFile> files;
   std::string problem;  // why it could not be read, or ""
 
   void Open(const std::wstring& file_name) {
@@ -76,7 +76,7 @@ struct HeldPackage {
       problem = "cannot be mapped (error " + std::to_string(GetLastError()) + ")";
       return;
     }
-    suite::ReadResourcePackage(bytes, size, files, problem);
+    rcc::ReadResourcePackage(bytes, size, files, problem);
   }
 
   uint32_t Crc() const { return bytes ? uint32_t(crc32(0, bytes, uInt(size))) : 0; }
@@ -93,7 +93,7 @@ std::wstring Describe(const HeldPackage& package) {
   if (!package.problem.empty()) return name + L": " + Widen(package.problem) + L"\r\n";
   std::wstring text = name + L": " + std::to_wstring(package.files.size()) + L" files, " +
                       std::to_wstring(package.size) + L" bytes\r\n";
-  for (const suite::PackagedFile& file : package.files) {
+  for (const rcc::PackagedFile& file : package.files) {
     text += L"    " + std::wstring(file.path.begin(), file.path.end()) + L" (" + std::to_wstring(file.size) + L" bytes)\r\n";
   }
   return text;

@@ -1,11 +1,18 @@
 #include "package_reader.h"
 
+#include <zlib.h>
+
 #include "resource_collection.h"
 
-namespace suite {
+namespace rcc {
 namespace {
 
+constexpr uint16_t kCompressedFlag = 1;
 constexpr uint16_t kFolderFlag = 2;
+constexpr uint16_t kZstdFlag = 4;
+// A compressed file whose stated length is larger is taken for damaged
+// rather than inflated into memory.
+constexpr uint32_t kMaxInflatedSize = 256u << 20;
 constexpr int kMaxDepth = 64;
 
 class PackageView {
@@ -55,9 +62,11 @@ class PackageWalker {
     uint32_t data_offset = 0;
     PackagedFile file;
     file.path = path;
+    file.flags = flags;
     if (!view_.Read32(at + 10, data_offset) || !view_.Read32(data_ + data_offset, file.size)) {
       return Fail(error, "file entry outside the data");
     }
+    file.data_at = data_ + data_offset + 4;
     files.push_back(std::move(file));
     return true;
   }
@@ -115,4 +124,37 @@ bool ReadResourcePackage(const uint8_t* data, size_t size, std::vector<PackagedF
   return walker.Walk(0, std::u16string(), 0, files, error);
 }
 
-}  // namespace suite
+bool ReadPackagedFile(const uint8_t* data, size_t size, const PackagedFile& file, std::string& content,
+                      std::string& error) {
+  content.clear();
+  if (file.data_at > size || size - file.data_at < file.size) {
+    error = "file data outside the package";
+    return false;
+  }
+  const uint8_t* stored = data + file.data_at;
+  if (file.flags & kZstdFlag) {
+    error = "zstd-compressed";
+    return false;
+  }
+  if (!(file.flags & kCompressedFlag)) {
+    content.assign(reinterpret_cast<const char*>(stored), file.size);
+    return true;
+  }
+  // A big-endian length, then one zlib stream.
+  uint32_t length = 0;
+  if (!PackageView(stored, file.size).Read32(0, length) || length > kMaxInflatedSize) {
+    error = "damaged compressed data";
+    return false;
+  }
+  content.resize(length);
+  uLongf inflated = length;
+  if (length > 0 && uncompress(reinterpret_cast<Bytef*>(content.data()), &inflated, stored + 4, uLong(file.size - 4)) != Z_OK) {
+    content.clear();
+    error = "damaged compressed data";
+    return false;
+  }
+  content.resize(inflated);
+  return true;
+}
+
+}  // namespace rcc

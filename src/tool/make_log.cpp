@@ -1,0 +1,34 @@
+#include "tool/make_log.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "rtl/datetime.h"
+#include "rtl/numbers.h"
+#include "rtl/wide_string.h"
+
+namespace {
+
+String TwoDigits(int32_t value) { return value < 10 ? u"0" + IntToStr(value) : IntToStr(value); }
+
+}  // namespace
+
+String LocalTimeStamp(char16_t time_separator) {
+  const TDateTimeParts now = DecodeDateTime(Now());
+  return IntToStr(now.Year) + u"-" + TwoDigits(now.Month) + u"-" + TwoDigits(now.Day) + u" " + TwoDigits(now.Hour) +
+         time_separator + TwoDigits(now.Minute) + time_separator + TwoDigits(now.Second);
+}
+
+void TMakeLog::Write(const String& text) const {
+  const HANDLE file = CreateFileW(WideCStr(file_name_), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER size{};
+  std::string bytes;
+  if (GetFileSizeEx(file, &size) && size.QuadPart == 0) bytes = "\xEF\xBB\xBF";
+  bytes += StringToUtf8(LocalTimeStamp(u':') + u"  " + text) + "\r\n";
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The build log, NewSkin\make.log: what each "Make" did, one line per
+// event, each with its local time. Lines are appended as they happen, so
+// the log tells how far a build came even when the tool was ended midway.
+
+#include <functional>
+
+#include "rtl/ustring.h"
+
+// Where the pipeline's steps report what they did.
+using TLogSink = std::function<void(const String& line)>;
+
+// "2026-12-13 07:45:12" (`time_separator` ':'), or with '-' for a file name.
+String LocalTimeStamp(char16_t time_separator);
+
+class TMakeLog {
+ public:
+  explicit TMakeLog(String file_name) : file_name_(std::move(file_name)) {}
+
+  // Appends "<time>  <text>" and a line end (UTF-8; a new file starts with a
+  // byte order mark, so that every editor reads it right). A log that
+  // cannot be written is skipped: it must never stop a build.
+  void Write(const String& text) const;
+  TLogSink Sink() const {
+    return [this](const String& line) { Write(line); };
+  }
+
+ private:
+  String file_name_;
+};
