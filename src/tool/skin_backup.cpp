@@ -48,7 +48,9 @@ void RemoveBackupFolder(const String& folder) {
 String CreateBackupFolder(const String& root) {
   const String stamp = LocalTimeStamp(u'-');
   for (int32_t attempt = 1; attempt < 100; ++attempt) {
-    const String folder = root + stamp + (attempt == 1 ? String() : u" (" + IntToStr(attempt) + u")") + u"\\";
+    // Two digits, so that the names sort in the order they were made.
+    const String number = attempt < 10 ? u"0" + IntToStr(attempt) : IntToStr(attempt);
+    const String folder = root + stamp + (attempt == 1 ? String() : u" (" + number + u")") + u"\\";
     if (CreateDirectoryW(WideCStr(folder), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
