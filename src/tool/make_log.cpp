@@ -14,10 +14,12 @@ String TwoDigits(int32_t value) { return value < 10 ? u"0" + IntToStr(value) : I
 
 }  // namespace
 
-String LocalTimeStamp(char16_t time_separator) {
+String LocalTimeStamp(char16_t time_separator, bool milliseconds) {
   const TDateTimeParts now = DecodeDateTime(Now());
-  return IntToStr(now.Year) + u"-" + TwoDigits(now.Month) + u"-" + TwoDigits(now.Day) + u" " + TwoDigits(now.Hour) +
-         time_separator + TwoDigits(now.Minute) + time_separator + TwoDigits(now.Second);
+  String stamp = IntToStr(now.Year) + u"-" + TwoDigits(now.Month) + u"-" + TwoDigits(now.Day) + u" " +
+                 TwoDigits(now.Hour) + time_separator + TwoDigits(now.Minute) + time_separator + TwoDigits(now.Second);
+  if (milliseconds) stamp += u"-" + (now.MSec < 100 ? u"0" + TwoDigits(now.MSec) : IntToStr(now.MSec));
+  return stamp;
 }
 
 void TMakeLog::Write(const String& text) const {

@@ -10,8 +10,9 @@
 // Where the pipeline's steps report what they did.
 using TLogSink = std::function<void(const String& line)>;
 
-// "2026-12-13 07:45:12" (`time_separator` ':'), or with '-' for a file name.
-String LocalTimeStamp(char16_t time_separator);
+// "2026-12-13 07:45:12" (`time_separator` ':'), or with '-' for a file
+// name, followed by "-123" when `milliseconds` is asked for.
+String LocalTimeStamp(char16_t time_separator, bool milliseconds = false);
 
 class TMakeLog {
  public:

@@ -7,7 +7,6 @@
 #include "rtl/exceptions.h"
 #include "rtl/filenames.h"
 #include "rtl/filesystem.h"
-#include "rtl/numbers.h"
 #include "rtl/streams.h"
 #include "rtl/syserror.h"
 #include "rtl/textutils.h"
@@ -43,16 +42,14 @@ void RemoveBackupFolder(const String& folder) {
   RemoveDirectoryW(WideCStr(ExcludeTrailingPathDelimiter(folder)));
 }
 
-// A new folder named after the local time; a second backup within the
-// same second gets a number.
+// A new folder named after the local time to the millisecond, so that the
+// names sort in the order the backups were made.
 String CreateBackupFolder(const String& root) {
-  const String stamp = LocalTimeStamp(u'-');
-  for (int32_t attempt = 1; attempt < 100; ++attempt) {
-    // Two digits, so that the names sort in the order they were made.
-    const String number = attempt < 10 ? u"0" + IntToStr(attempt) : IntToStr(attempt);
-    const String folder = root + stamp + (attempt == 1 ? String() : u" (" + number + u")") + u"\\";
+  for (int32_t attempt = 0; attempt < 100; ++attempt) {
+    const String folder = root + LocalTimeStamp(u'-', true) + u"\\";
     if (CreateDirectoryW(WideCStr(folder), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    Sleep(1);
   }
   throw Exception(u"The folder for the backup in \"" + root + u"\" could not be created: " +
                   SysErrorMessage(GetLastError()) + u".");

@@ -3,6 +3,7 @@
 //   no-list     ends at once and writes nothing
 //   no-package  writes the resource list of the project step, but no package
 //   hang        never ends on its own (ten minutes at most)
+//   slow        takes four seconds, then ends like no-list
 // It writes its process id to fake_rcc_pid.txt beside it.
 #include <windows.h>
 
@@ -46,6 +47,7 @@ int wmain(int argc, wchar_t** argv) {
     Sleep(10 * 60 * 1000);
     return 3;
   }
+  if (mode == "slow") Sleep(4000);
   if (mode == "no-package" && argc == 4 && std::wstring(argv[1]) == L"-o" && std::wstring(argv[3]) == L"-project") {
     WriteText(argv[2], "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource>\n</qresource>\n</RCC>\n");
   }

@@ -11,39 +11,9 @@
 #include "package_reader.h"
 #include "resource_collection.h"
 #include "tool/picture_check.h"
+#include "test_png.h"
 
 namespace {
-
-void PutBigEndian(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
-
-void PutChunk(std::string& out, const char* type, const std::string& data) {
-  PutBigEndian(out, uint32_t(data.size()));
-  const std::string typed = std::string(type, 4) + data;
-  out += typed;
-  PutBigEndian(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
-}
-
-// A grey 8-bit PNG of the given size, written here rather than by the
-// engine's encoder, so that the check is tested against independent bytes.
-std::string GreyPng(uint32_t width, uint32_t height) {
-  std::string out = "\x89PNG\r\n\x1A\n";
-  std::string header;
-  PutBigEndian(header, width);
-  PutBigEndian(header, height);
-  header += std::string("\x08\x00\x00\x00\x00", 5);
-  PutChunk(out, "IHDR", header);
-  const std::string rows(size_t(height) * (width + 1), '\0');  // filter 0, black
-  uLongf packed_size = compressBound(uLong(rows.size()));
-  std::string packed(packed_size, '\0');
-  compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(rows.data()),
-           uLong(rows.size()));
-  packed.resize(packed_size);
-  PutChunk(out, "IDAT", packed);
-  PutChunk(out, "IEND", "");
-  return out;
-}
 
 // A package of `files` (resource path below the root → bytes) under /skin,
 // written by the resource compiler's own collection.
@@ -67,8 +37,11 @@ std::string Package(const std::vector<std::pair<std::vector<std::u16string>, std
   std::string messages;
   EXPECT_TRUE(out && collection.Write(out, messages)) << messages;
   if (out) std::fclose(out);
-  std::ifstream in(target, std::ios::binary);
-  std::string package((std::istreambuf_iterator<char>(in)), {});
+  std::string package;
+  {
+    std::ifstream in(target, std::ios::binary);
+    package.assign(std::istreambuf_iterator<char>(in), {});
+  }
   std::filesystem::remove_all(folder);
   return package;
 }

@@ -5,10 +5,15 @@
 // suite is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "rtl/filesystem.h"
 #include "rtl/wide_string.h"
+#include "test_png.h"
 #include "tool/skin_installer.h"
 #include "tool_fixture.h"
 
@@ -120,6 +125,70 @@ ToolWindow WaitForToolWindow(DWORD pid) {
   return tool;
 }
 
+// The next message box of process `pid` within `ms`, or null.
+HWND WaitForBox(DWORD pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    for (HWND window : VisibleWindowsOf(pid)) {
+      if (IsMessageBox(window)) return window;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+// The screen's pixels in `area` (screen coordinates), 0x00RRGGBB each.
+struct ScreenCapture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF; }
+};
+
+ScreenCapture CaptureScreen(const RECT& area) {
+  ScreenCapture capture;
+  capture.width = area.right - area.left;
+  capture.height = area.bottom - area.top;
+  capture.pixels.resize(size_t(capture.width) * size_t(capture.height));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = capture.width;
+  info.bmiHeader.biHeight = -capture.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, capture.width, capture.height, screen, area.left, area.top, SRCCOPY);
+  GdiFlush();
+  std::copy_n(static_cast<const uint32_t*>(bits), capture.pixels.size(), capture.pixels.begin());
+  // Kept for a look when asked for (RD_SCREENSHOT_DIR, a Windows path).
+  if (const char* folder = std::getenv("RD_SCREENSHOT_DIR"); folder && *folder) {
+    static int number = 0;
+    const std::string file = std::string(folder) + "\\capture-" + std::to_string(++number) + ".bmp";
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+    header.bfSize = DWORD(header.bfOffBits + capture.pixels.size() * 4);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&header), sizeof header);
+    out.write(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char*>(bits), std::streamsize(capture.pixels.size() * 4));
+  }
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return capture;
+}
+
+RECT ClientAreaOnScreen(HWND window) {
+  RECT area;
+  GetClientRect(window, &area);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  return area;
+}
+
 class SkinToolProcess : public ToolTest {
  protected:
   void SetUp() override {
@@ -204,6 +273,67 @@ TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
   for (int i = 0; i < 100 && !IsWindowEnabled(window.make); ++i) Sleep(50);
   EXPECT_TRUE(IsWindowEnabled(window.make));
   EXPECT_TRUE(IsWindow(window.window)) << "the tool goes on";
+  tool.Terminate();
+}
+
+TEST_F(SkinToolProcess, PicturesThatDoNotMatchAreListedAndCancelBuildsNothing) {
+  InstallOriginalSkin(u"classic");
+  WriteBytes(tool_dir_ + u"classic\\images\\button.png", GreyPng(17, 9));
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.name_box && window.make);
+  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
+  PostMessageW(window.make, BM_CLICK, 0, 0);
+
+  const HWND box = WaitForBox(tool.id(), 20000);
+  ASSERT_NE(box, nullptr);
+  Sleep(300);
+  EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find(L"button.png: 17 \u00D7 9 pixels, the original has "), std::wstring::npos);
+  EXPECT_EQ(TextOf(GetDlgItem(box, IDOK)), L"Make anyway");
+  EXPECT_EQ(TextOf(GetDlgItem(box, IDCANCEL)), L"Cancel");
+  RECT box_area;
+  GetWindowRect(box, &box_area);
+  CaptureScreen(box_area);
+  PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  for (int i = 0; i < 200 && !IsWindowEnabled(window.make); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindowEnabled(window.make));
+  EXPECT_FALSE(FileExists(tool_dir_ + u"NewSkin\\blue.rcc"));
+  EXPECT_TRUE(VisibleWindowsOf(tool.id()).size() == 1) << "no other box";
+  tool.Terminate();
+}
+
+TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns) {
+  UseFakeCompiler("slow");
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.name_box && window.make);
+  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
+  PostMessageW(window.make, BM_CLICK, 0, 0);
+  for (int i = 0; i < 200 && !FileExists(tool_dir_ + u"fake_rcc_pid.txt"); ++i) Sleep(50);
+  ASSERT_TRUE(FileExists(tool_dir_ + u"fake_rcc_pid.txt")) << "the compiler runs";
+
+  // The whole window, its child windows included, is to be painted anew.
+  RedrawWindow(window.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  Sleep(700);
+  for (HWND painted : {window.window, GetParent(window.make), window.make, window.name_box}) {
+    EXPECT_FALSE(GetUpdateRect(painted, nullptr, FALSE)) << "painted while the compiler runs";
+  }
+  const ScreenCapture capture = CaptureScreen(ClientAreaOnScreen(window.window));
+  // The status line (in the group box at 24, 8) holds dark text pixels.
+  int text_pixels = 0;
+  for (int y = 8 + 256; y < 8 + 256 + 13; ++y) {
+    for (int x = 24 + 51; x < 24 + 51 + 250; ++x) {
+      const uint32_t pixel = capture.At(x, y);
+      text_pixels += ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96;
+    }
+  }
+  EXPECT_GT(text_pixels, 20) << "\"Building the skin package...\" is shown";
+  EXPECT_FALSE(IsWindowEnabled(window.make));
+
+  // The slow compiler made no list: the error ends the build.
+  EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Make qrc failed", 0), 0u);
   tool.Terminate();
 }
 

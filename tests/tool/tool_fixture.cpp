@@ -11,6 +11,7 @@
 #include "system/processes.h"
 #include "tool/ini_text_file.h"
 #include "tool/product_paths.h"
+#include "tool/skin_package_builder.h"
 
 namespace {
 
@@ -130,9 +131,26 @@ void ToolTest::TearDown() {
   boxes_.reset();
 }
 
-void ToolTest::ExpectBoxes(size_t count) {
+void ToolTest::ExpectBoxes(size_t count) { AnswerBoxes(std::deque<int>(count, IDOK)); }
+
+void ToolTest::AnswerBoxes(std::deque<int> answers) {
   boxes_.reset();
-  boxes_ = std::make_unique<MessageBoxRecorder>(std::deque<int>(count, IDOK));
+  boxes_ = std::make_unique<MessageBoxRecorder>(std::move(answers));
+}
+
+String ToolTest::MakeLog() const {
+  std::string log = ReadBytes(tool_dir_ + u"NewSkin\\make.log");
+  if (log.rfind("\xEF\xBB\xBF", 0) == 0) log.erase(0, 3);
+  return Utf8ToString(log);
+}
+
+void ToolTest::InstallOriginalSkin(const String& name) {
+  TPackageBuildContext context;
+  context.tool_dir = tool_dir_;
+  BuildSkinPackage(context, u"original", tool_dir_ + u"classic\\");
+  ASSERT_TRUE(MoveFileExW(WideCStr(tool_dir_ + u"NewSkin\\original.rcc"), WideCStr(install_dir_ + u"Skin\\" + name + u".dll"),
+                          MOVEFILE_REPLACE_EXISTING));
+  DeleteFileW(WideCStr(tool_dir_ + u"NewSkin\\original.qrc"));
 }
 
 std::vector<String> ToolTest::BoxTexts() const {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,9 +97,17 @@ class ToolTest : public testing::Test {
   void Make(const String& typed, uint32_t compiler_timeout_ms = kCompilerTimeoutMs);
   // Answers the next `count` message boxes with OK; any other box fails.
   void ExpectBoxes(size_t count);
+  // Answers the next boxes with `answers` in turn; any other box fails.
+  void AnswerBoxes(std::deque<int> answers);
+  const std::vector<TMessageBoxRequest>& Boxes() const { return boxes_->requests; }
   // The texts of the message boxes shown so far.
   std::vector<String> BoxTexts() const;
   String MainIni() const { return data_dir_ + u"Main.ini"; }
+  // NewSkin\make.log as text (without its byte order mark).
+  String MakeLog() const;
+  // Builds the tool folder's classic\ as the suite's installed package
+  // Skin\<name>.dll, as the suite's own skin would be.
+  void InstallOriginalSkin(const String& name);
 
   TempFolder temp_;
   String tool_dir_;     // "...\Skin Tool é\"
