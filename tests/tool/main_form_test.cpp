@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstring>
 
 #include "engine/image/picture/png_image_win.h"
 #include "message_box_recorder.h"
+#include "rtl/wide_string.h"
 #include "tool/main_form.h"
 #include "tool_fixture.h"
 #include "vcl/application.h"
@@ -56,6 +58,8 @@ TEST(MainForm, ReadFromItsResourceAsLaidOut) {
     bool blue_link;
   } table[] = {
       {form->lbl_openskin, form.get(), u"Click here to open the created new skin", Bounds(303, 319, 191, 13), false, true},
+      {form->lbl_Restore, form.get(), u"Restore previous skin", Bounds(24, 319, 107, 13), false, true},
+      {form->lbl_Status, form->GroupBox_Make, u"", Bounds(51, 256, 250, 13), true, false},
       {form->GroupBox_Make, form.get(), u"make skin", Bounds(24, 8, 481, 289), true, false},
       {form->lbl_SkinPath, form->GroupBox_Make, u"Skin Name:", Bounds(51, 132, 53, 13), true, false},
       {form->lbl_FileName, form->GroupBox_Make, u"FileName", Bounds(-56, 56, 43, 13), false, true},
@@ -139,6 +143,26 @@ TEST(MainForm, ADroppedFilesMessageIsReleased) {
   GlobalUnlock(drop);
   SendMessageW(form->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
   EXPECT_EQ(GlobalSize(drop), 0u) << "DragFinish freed the drop";
+}
+
+TEST(MainForm, BrowseFillsTheNameBoxWithTheChosenFolderAndCancelKeepsIt) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  FormPtr form = ReadMainForm();
+  TempFolder temp;
+  const String chosen = temp.MakeFolder(u"chosen");
+  FakeSystem shell;
+  String title;
+  shell.browseForFolder = [&](BROWSEINFOW& info) -> ITEMIDLIST* {
+    title = FromWide(info.lpszTitle);
+    return ILCreateFromPathW(WideCStr(chosen));
+  };
+  form->btnBrowseClick(form->btnBrowse);
+  EXPECT_EQ(title, u"Select Directory");
+  EXPECT_EQ(form->Edit_root->Text(), chosen);
+
+  shell.browseForFolder = [](BROWSEINFOW&) -> ITEMIDLIST* { return nullptr; };  // cancelled
+  form->btnBrowseClick(form->btnBrowse);
+  EXPECT_EQ(form->Edit_root->Text(), chosen);
 }
 
 // Last: it leaves the application terminated, as the tool would be.
