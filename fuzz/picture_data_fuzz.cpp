@@ -1,0 +1,60 @@
+// Pictures stored in forms ("Data" properties): any bytes read as a stored
+// picture give a class name or a read error, and the graphic data after it
+// is read the way the picture would read it: PNG data (whatever the name
+// says, once the signature is seen) through the PNG codec, an RDG picture's
+// descriptor through the descriptor. Never a crash, a leak, a hang or a
+// read past the property's end.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/image/png/png_errors.h"
+#include "engine/image/png/png_gamma.h"
+#include "engine/image/png/png_io.h"
+#include "engine/image/rdg/rdg_descriptor.h"
+#include "engine/image/resources/picture_data_header.h"
+#include "rtl/exceptions.h"
+#include "rtl/textutils.h"
+
+namespace {
+
+// Headers of up to this many pixels are decoded (more only costs time).
+constexpr uint64_t kMaxPixels = uint64_t(1) << 18;
+
+bool IsPngClassName(StringView name) {
+  return SameText(name, u"TPngImage") || SameText(name, u"TPNGGraphic") || SameText(name, u"TRaZuvePng");
+}
+
+void DecodeStoredPng(TStream& stream) {
+  uint8_t identity[256];
+  SetIdentityGamma(identity);
+  try {
+    TPNGList list = ReadPng(stream);
+    const TChunkIHDR& header = *list.Header();
+    if (uint64_t(header.Width) * uint64_t(header.Height) <= kMaxPixels) DecodePngPixels(list, true, identity);
+  } catch (const EPngError&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The property's bytes, as the form reader hands them over: nothing past
+  // them can be reached.
+  TResourceStream stream(data, int64_t(size));
+  TPictureDataHeader header;
+  try {
+    header = ReadPictureDataHeader(stream);
+  } catch (const EReadError&) {
+    return 0;
+  }
+  if (header.PngFollows || IsPngClassName(header.ClassName)) {
+    DecodeStoredPng(stream);
+  } else if (header.ClassName == u"TRdgImage") {
+    TStringValueList lines;
+    lines.LoadFromStream(stream);
+    TRdgDescriptor rdg;
+    rdg.ApplyValues(&lines, false, true);
+  }
+  return 0;
+}
