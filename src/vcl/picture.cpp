@@ -74,6 +74,8 @@ void TPicture::DefineProperties(TFiler& filer) { PictureDefinePropertiesSlot(*th
 
 void TPicture::Changed(TObject*) { OnChange(this); }
 
+void TPicture::ForwardProgressOf(TGraphic& graphic) { graphic.OnProgress = MakeEvent<&TPicture::GraphicProgress>(this); }
+
 void TPicture::GraphicProgress(TObject* sender, TProgressStage stage, uint8_t percent_done, bool redraw_now,
                                const TRect& rect, const String& message) {
   OnProgress(sender, stage, percent_done, redraw_now, rect, message);
@@ -129,7 +131,7 @@ void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name) {
   TClass graphic_class = GraphicFileFormats().FindExt(extension);
   if (!graphic_class) throw EInvalidGraphic(Format(u"Unknown picture file extension (.%s)", {extension}));
   TGraphicPtr graphic = CreateGraphic(graphic_class);
-  graphic->OnProgress = MakeEvent<&TPicture::GraphicProgress>(&picture);
+  picture.ForwardProgressOf(*graphic);
   graphic->LoadFromFile(file_name);
   picture.TakeGraphic(std::move(graphic));
 }

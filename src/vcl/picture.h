@@ -48,6 +48,10 @@ class TPicture : public TPersistent {
 
   void DefineProperties(TFiler& filer) override;
 
+  // Lets the progress of `graphic` reach OnProgress while it loads, before
+  // the picture takes it (TakeGraphic connects it for good).
+  void ForwardProgressOf(TGraphic& graphic);
+
   // Fires OnChange (also when the graphic changes).
   virtual void Changed(TObject* sender);
 
@@ -63,7 +67,6 @@ class TPicture : public TPersistent {
   T& ForceType();
   void GraphicProgress(TObject* sender, TProgressStage stage, uint8_t percent_done, bool redraw_now,
                        const TRect& rect, const String& message);
-  friend void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name);
 
   TGraphicPtr graphic_;
 };

@@ -5,7 +5,6 @@
 #include "engine/image/picture/draw_path.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"
-#include "vcl/file_formats.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ bool StartImageEngine() {
   CreateSharedImageDataList();
   CreateScratchImagePool(GetCurrentThreadId());
   CreateImageDcRegistries();
-  RegisterFileFormat(u"png", u"Portable Network Graphics", &TPngImage::StaticClass());
   SetRasterSwitches(TRasterSwitches{});
   g_started = true;
   return true;
@@ -31,7 +29,6 @@ bool StartImageEngine() {
 
 void StopImageEngine() {
   if (!g_started) return;
-  UnregisterGraphicClass(&TPngImage::StaticClass());
   FreeScratchImagePool();
   FreeImageDcRegistries();
   FreeSharedImageDataList();

@@ -4,10 +4,10 @@
 //   start: the shared decoded-data list (not yet built: the step is kept
 //          in its place), the scratch-image pool, the main thread's
 //          identity (the thread that starts), the registry of 32-bit image
-//          DCs, the registry of alpha-preserving DCs, the "png" picture
-//          format (TPngImage), the drawing switches (all on)
-//   stop:  the same in reverse: the format removed, the pool's images
-//          freed, the registries, the data list
+//          DCs, the registry of alpha-preserving DCs, the drawing
+//          switches (all on)
+//   stop:  the same in reverse: the pool's images freed, the registries,
+//          the data list
 //
 // The codec's chunk table and the pixel tables are constant data and need
 // no step; the processor's vector level is found on first use.

@@ -584,5 +584,3 @@ void TRdgImage::DefineProperties(TFiler& filer) {
 
 // ---- File format.
 
-void RegisterRdgImageFormat() { RegisterFileFormat(u"rdg", u"Rdg Image", &TRdgImage::StaticClass()); }
-void UnregisterRdgImageFormat() { UnregisterGraphicClass(&TRdgImage::StaticClass()); }

@@ -163,7 +163,3 @@ class TRdgImage : public TRdGraphic {
   mutable std::vector<uint8_t> pixel_row_;
   mutable std::vector<uint8_t> alpha_row_;
 };
-
-// Registers and removes the "rdg" picture format (engine start-up).
-void RegisterRdgImageFormat();
-void UnregisterRdgImageFormat();
