@@ -21,7 +21,7 @@ RECT VisiblePart(HDC dc, const RECT& rect) {
   return visible;
 }
 
-void InvertRect(HDC dc, const RECT& rect) {
+void InvertArea(HDC dc, const RECT& rect) {
   PatBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, DSTINVERT);
 }
 

@@ -27,7 +27,7 @@ RECT VisiblePart(HDC dc, const RECT& rect);
 // Drawing between two inversions with inverted colours leaves the drawn
 // pixels in the wanted colours with alpha 255 (the device writes alpha 0,
 // which the second inversion makes 255) and every other pixel as it was.
-void InvertRect(HDC dc, const RECT& rect);
+void InvertArea(HDC dc, const RECT& rect);
 
 // Lays `rgb` at `alpha` over the rectangle (inside the clip region), as a
 // 1 x 1 premultiplied picture stretched over it would be: alpha 255 paints

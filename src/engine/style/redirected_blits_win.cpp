@@ -36,9 +36,9 @@ COLORREF WINAPI RedirectedSetPixel(HDC dc, int x, int y, COLORREF color) {
     BlendColorOver(dc, pixel, wanted.Rgb, wanted.Alpha);
     return wanted.Rgb;
   }
-  InvertRect(dc, pixel);
+  InvertArea(dc, pixel);
   const COLORREF set = platform(dc, x, y, InvertedRgb(wanted.Rgb));
-  InvertRect(dc, pixel);
+  InvertArea(dc, pixel);
   // The colour the pixel got, as the platform reports it: the inverse of
   // the colour it was asked to set.
   return set == CLR_INVALID ? set : InvertedRgb(set);
@@ -54,7 +54,7 @@ BOOL WINAPI RedirectedBitBlt(HDC dc, int x, int y, int width, int height, HDC sr
     // Opaque black, where the platform would leave alpha 0: white (alpha 0)
     // inverted.
     PlatformFillRect(dc, &block, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    InvertRect(dc, block);
+    InvertArea(dc, block);
     return TRUE;
   }
   const BOOL result = platform(dc, x, y, width, height, src_dc, src_x, src_y, rop);

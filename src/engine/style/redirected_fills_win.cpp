@@ -54,7 +54,7 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     // A solid fill overwrites every pixel: no inversion is needed before it.
     result = platform(dc, rect, inverted);
   } else {
-    InvertRect(dc, r);
+    InvertArea(dc, r);
     const bool opaque_background = GetBkMode(dc) == OPAQUE;
     if (opaque_background) {
       TInvertedBackground background(dc);
@@ -63,7 +63,7 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
       result = platform(dc, rect, inverted);
     }
   }
-  InvertRect(dc, r);
+  InvertArea(dc, r);
   DeleteObject(inverted);
   return result;
 }
@@ -84,13 +84,13 @@ int WINAPI RedirectedFrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     HBRUSH inverted = CreateBrushInColor(lb, InvertedRgb(color.Rgb));
     const int saved = SaveDC(dc);
     ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-    InvertRect(dc, r);
+    InvertArea(dc, r);
     int result;
     {
       TInvertedBackground background(dc);
       result = platform(dc, rect, inverted);
     }
-    InvertRect(dc, r);
+    InvertArea(dc, r);
     RestoreDC(dc, saved);
     DeleteObject(inverted);
     return result;

@@ -174,7 +174,7 @@ BOOL DrawShape(HDC dc, const TShape& shape) {
                     shape.Bounds.bottom + widen};
   if (copy_pen && (!pen_visible || pen_alpha == 255) && (hollow || (!pattern && brush_alpha == 255))) {
     // Opaque colours: drawn inverted between two inversions of the area.
-    InvertRect(dc, bounds);
+    InvertArea(dc, bounds);
     BOOL result;
     {
       TSelectedObjects objects(dc);
@@ -183,7 +183,7 @@ BOOL DrawShape(HDC dc, const TShape& shape) {
       TInvertedBackground background(dc);
       result = shape.Draw(dc);
     }
-    InvertRect(dc, bounds);
+    InvertArea(dc, bounds);
     return result;
   }
   RECT area{};
