@@ -43,9 +43,19 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const TColorAlpha color = ColorAlphaOf(lb.lbColor);
   if (lb.lbStyle != BS_SOLID && lb.lbStyle != BS_HATCHED) return FillWithPattern(dc, r, actual, color.Alpha);
   if (color.Alpha == 0) return TRUE;
-  if (color.Alpha < 255) {
+  if (color.Alpha < 255 && lb.lbStyle == BS_SOLID) {
     BlendColorOver(dc, r, color.Rgb, color.Alpha);
     return TRUE;
+  }
+  if (color.Alpha < 255) {
+    // A hatch keeps its lines: they (and the background between them in
+    // opaque mode) are composed at the colour's alpha.
+    const RECT area = VisiblePart(dc, r);
+    HBRUSH recolored = CreateBrushInColor(lb, color.Rgb);
+    const BOOL result =
+        IsEmptyRect(area) || DrawMasked(dc, area, color.Alpha, [&](HDC d) { return BOOL(platform(d, rect, recolored)); });
+    DeleteObject(recolored);
+    return result;
   }
   HBRUSH inverted = CreateBrushInColor(lb, InvertedRgb(color.Rgb));
   if (!inverted) return platform(dc, rect, brush);
