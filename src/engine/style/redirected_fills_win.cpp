@@ -33,7 +33,8 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const auto platform = Forward<&::FillRect>(TF::FillRect);
   LOGBRUSH lb{};
   const HBRUSH actual = BrushOfFillArgument(brush);
-  if (!rect || !IsAlphaPreservingSurface(dc) || GetObjectW(actual, sizeof lb, &lb) != int(sizeof lb))
+  if (!rect || IsEmptyRect(*rect) || !IsAlphaPreservingSurface(dc) ||
+      GetObjectW(actual, sizeof lb, &lb) != int(sizeof lb))
     return platform(dc, rect, brush);
   const RECT& r = *rect;
   if (lb.lbStyle == BS_NULL) {
@@ -65,13 +66,8 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     result = platform(dc, rect, inverted);
   } else {
     InvertArea(dc, r);
-    const bool opaque_background = GetBkMode(dc) == OPAQUE;
-    if (opaque_background) {
-      TInvertedBackground background(dc);
-      result = platform(dc, rect, inverted);
-    } else {
-      result = platform(dc, rect, inverted);
-    }
+    TInvertedBackground background(dc);  // between the lines in opaque mode
+    result = platform(dc, rect, inverted);
   }
   InvertArea(dc, r);
   DeleteObject(inverted);
@@ -82,8 +78,8 @@ int WINAPI RedirectedFrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   const auto platform = Forward<&::FrameRect>(TF::FrameRect);
   LOGBRUSH lb{};
   const HBRUSH actual = BrushOfFillArgument(brush);
-  if (!rect || !IsAlphaPreservingSurface(dc) || GetObjectW(actual, sizeof lb, &lb) != int(sizeof lb) ||
-      lb.lbStyle == BS_NULL)
+  if (!rect || IsEmptyRect(*rect) || !IsAlphaPreservingSurface(dc) ||
+      GetObjectW(actual, sizeof lb, &lb) != int(sizeof lb) || lb.lbStyle == BS_NULL)
     return platform(dc, rect, brush);
   const RECT& r = *rect;
   const TColorAlpha color = ColorAlphaOf(lb.lbColor);
@@ -93,7 +89,9 @@ int WINAPI RedirectedFrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
     // The inversions limited to the one-pixel frame.
     HBRUSH inverted = CreateBrushInColor(lb, InvertedRgb(color.Rgb));
     const int saved = SaveDC(dc);
-    ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    // (A frame too small to have an inside is all frame.)
+    if (r.right - r.left > 2 && r.bottom - r.top > 2)
+      ExcludeClipRect(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
     InvertArea(dc, r);
     int result;
     {

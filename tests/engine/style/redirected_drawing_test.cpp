@@ -410,31 +410,33 @@ TEST_F(RedirectedDrawing, FillRectAndFrameRectWithEachKindOfBrush) {
       {"pattern", {"", PS_NULL, 1, 0, TState::Pattern, 0, R2_COPYPEN, OPAQUE, 0x00E0E0E0},
        [](TObjects& o) { return o.Own(CreatePatternBrush(o.Own(CreateCheckerBitmap()))); }},
   };
-  const RECT rect{3, 2, 20, 15};
   const auto platform_fill = Platform<&::FillRect>("user32.dll", "FillRect");
   const auto platform_frame = Platform<&::FrameRect>("user32.dll", "FrameRect");
-  for (const TFillCase& c : cases) {
-    for (bool frame : {false, true}) {
-      SCOPED_TRACE(std::string(frame ? "FrameRect, " : "FillRect, ") + c.Name);
-      TSurface surface(true);
-      surface.FillPattern();
-      const std::vector<uint32_t> original = surface.Pixels();
-      TObjects objects;
-      const HBRUSH brush = c.Brush(objects);
-      // The oracle fills with the brush's colour stripped of its alpha.
-      const TDraw platform = [&](HDC dc) {
-        TObjects own;
-        HBRUSH plain = c.State.Brush == TState::Solid ? own.Own(CreateSolidBrush(c.State.BrushColor & 0xFFFFFF))
-                       : c.State.Brush == TState::Hatched
-                           ? own.Own(CreateHatchBrush(HS_DIAGCROSS, c.State.BrushColor & 0xFFFFFF))
-                           : brush;
-        if (reinterpret_cast<uintptr_t>(brush) <= 31) plain = GetSysColorBrush(COLOR_HIGHLIGHT);
-        return BOOL(frame ? platform_frame(dc, &rect, plain) : platform_fill(dc, &rect, plain));
-      };
-      const auto expected = ExpectedByMarker(c.State, platform, original, [](uint32_t) { return false; });
-      Apply(surface.dc, c.State, objects, false);
-      EXPECT_TRUE(frame ? FrameRect(surface.dc, &rect, brush) : FillRect(surface.dc, &rect, brush));
-      EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
+  // A frame of one pixel has no inside.
+  for (const RECT& rect : {RECT{3, 2, 20, 15}, RECT{5, 6, 6, 7}}) {
+    for (const TFillCase& c : cases) {
+      for (bool frame : {false, true}) {
+        SCOPED_TRACE(std::string(frame ? "FrameRect, " : "FillRect, ") + c.Name + (rect.left == 5 ? ", 1 x 1" : ""));
+        TSurface surface(true);
+        surface.FillPattern();
+        const std::vector<uint32_t> original = surface.Pixels();
+        TObjects objects;
+        const HBRUSH brush = c.Brush(objects);
+        // The oracle fills with the brush's colour stripped of its alpha.
+        const TDraw platform = [&](HDC dc) {
+          TObjects own;
+          HBRUSH plain = c.State.Brush == TState::Solid ? own.Own(CreateSolidBrush(c.State.BrushColor & 0xFFFFFF))
+                         : c.State.Brush == TState::Hatched
+                             ? own.Own(CreateHatchBrush(HS_DIAGCROSS, c.State.BrushColor & 0xFFFFFF))
+                             : brush;
+          if (reinterpret_cast<uintptr_t>(brush) <= 31) plain = GetSysColorBrush(COLOR_HIGHLIGHT);
+          return BOOL(frame ? platform_frame(dc, &rect, plain) : platform_fill(dc, &rect, plain));
+        };
+        const auto expected = ExpectedByMarker(c.State, platform, original, [](uint32_t) { return false; });
+        Apply(surface.dc, c.State, objects, false);
+        EXPECT_TRUE(frame ? FrameRect(surface.dc, &rect, brush) : FillRect(surface.dc, &rect, brush));
+        EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
+      }
     }
   }
 }
