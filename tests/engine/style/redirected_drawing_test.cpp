@@ -18,6 +18,7 @@
 
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/image_engine_startup_win.h"
+#include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/drawing_post_passes.h"
 #include "engine/style/drawing_redirection_win.h"
 #include "vcl/colors.h"
@@ -198,6 +199,14 @@ class RedirectedDrawing : public ::testing::Test {
   static void TearDownTestSuite() {
     RemoveDrawingRedirection();
     StopImageEngine();
+  }
+  // Every scratch a drawing took went back to the pool.
+  void TearDown() override {
+    for (int slot = 0; slot < kScratchPoolSlots; ++slot) {
+      if (TPngImage* scratch = ScratchPoolSlot(slot)) {
+        EXPECT_EQ(scratch->UsageCount(), 1) << "slot " << slot;
+      }
+    }
   }
 
   // What the drawing must give on the alpha-preserving surface when its
