@@ -6,6 +6,7 @@
 #include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/drawing_post_passes.h"
+#include "engine/style/alpha_drawing_win.h"
 
 namespace {
 
@@ -75,7 +76,9 @@ void TDrawingScratch::DrawOnto(uint8_t alpha) {
   image_->DrawEx(target_, area_.left, 0, psfDefault, false, alpha, height_, width_, 0, 0, height_, width_, area_.top);
 }
 
-BOOL DrawComparing(HDC target, const RECT& area, const TScratchDrawing& draw) {
+BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw) {
+  const RECT area = VisiblePart(target, rect);
+  if (IsEmptyRect(area)) return TRUE;
   TDrawingScratch scratch(target, area);
   if (!scratch) return FALSE;
   scratch.CopyFromTarget();
@@ -91,7 +94,9 @@ BOOL DrawComparing(HDC target, const RECT& area, const TScratchDrawing& draw) {
   return result;
 }
 
-BOOL DrawMasked(HDC target, const RECT& area, uint8_t alpha, const TScratchDrawing& draw) {
+BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw) {
+  const RECT area = VisiblePart(target, rect);
+  if (IsEmptyRect(area)) return TRUE;
   TDrawingScratch scratch(target, area);
   if (!scratch) return FALSE;
   scratch.Fill(kUntouched);

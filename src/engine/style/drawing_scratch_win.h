@@ -58,16 +58,18 @@ class TDrawingScratch {
 // Drawing the platform does on a scratch's DC; its result.
 using TScratchDrawing = std::function<BOOL(HDC)>;
 
+// Both techniques below work on the part of `rect` inside the target's
+// clip box: when none is, nothing is drawn and the result is TRUE. Their
+// result is that of `draw`, or FALSE when no scratch can be had.
+
 // The compare technique, for drawing whose pixels cannot be told from the
-// area's own: `draw` runs on a copy of `area` (visible, not empty) with the
-// target's drawing state, and every pixel it changed in any bit goes back
-// to the target with alpha 255; the others stay as they were. The result
-// of `draw`; FALSE when no scratch can be had.
-BOOL DrawComparing(HDC target, const RECT& area, const TScratchDrawing& draw);
+// area's own: `draw` runs on a copy of the area with the target's drawing
+// state, and every pixel it changed in any bit goes back to the target
+// with alpha 255; the others stay as they were.
+BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw);
 
 // The mask technique: `draw` runs with the target's drawing state on a
-// scratch of `area` (visible, not empty) whose pixels have all 32 bits set,
-// which device drawing never writes; the pixels it drew become opaque, the
-// others transparent, and the scratch is composed onto the target at
-// `alpha`. The result of `draw`; FALSE when no scratch can be had.
-BOOL DrawMasked(HDC target, const RECT& area, uint8_t alpha, const TScratchDrawing& draw);
+// scratch of the area whose pixels have all 32 bits set, which device
+// drawing never writes; the pixels it drew become opaque, the others
+// transparent, and the scratch is composed onto the target at `alpha`.
+BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw);

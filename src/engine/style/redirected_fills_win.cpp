@@ -51,10 +51,8 @@ int WINAPI RedirectedFillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (color.Alpha < 255) {
     // A hatch keeps its lines: they (and the background between them in
     // opaque mode) are composed at the colour's alpha.
-    const RECT area = VisiblePart(dc, r);
     HBRUSH recolored = CreateBrushInColor(lb, color.Rgb);
-    const BOOL result =
-        IsEmptyRect(area) || DrawMasked(dc, area, color.Alpha, [&](HDC d) { return BOOL(platform(d, rect, recolored)); });
+    const BOOL result = DrawMasked(dc, r, color.Alpha, [&](HDC d) { return BOOL(platform(d, rect, recolored)); });
     DeleteObject(recolored);
     return result;
   }
@@ -105,10 +103,8 @@ int WINAPI RedirectedFrameRect(HDC dc, const RECT* rect, HBRUSH brush) {
   }
   // Alpha colours and patterns: the frame drawn apart and composed.
   HBRUSH recolored = plain ? CreateBrushInColor(lb, color.Rgb) : nullptr;
-  const RECT area = VisiblePart(dc, r);
-  const BOOL result = IsEmptyRect(area) || DrawMasked(dc, area, plain ? color.Alpha : 255, [&](HDC d) {
-                        return BOOL(platform(d, rect, recolored ? recolored : actual));
-                      });
+  const BOOL result = DrawMasked(dc, r, plain ? color.Alpha : 255,
+                                 [&](HDC d) { return BOOL(platform(d, rect, recolored ? recolored : actual)); });
   if (recolored) DeleteObject(recolored);
   return result;
 }
@@ -120,9 +116,8 @@ BOOL WINAPI RedirectedDrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
   if (flags & BF_DIAGONAL) {
     // Diagonal lines cover no rectangle: the pixels the platform changed
     // on a copy of the area go back opaque.
-    const RECT area = VisiblePart(dc, r);
-    if (IsEmptyRect(area)) return platform(dc, rect, edge, flags);
-    return DrawComparing(dc, area, [&](HDC d) { return platform(d, rect, edge, flags); });
+    if (IsEmptyRect(VisiblePart(dc, r))) return platform(dc, rect, edge, flags);  // still adjusts *rect
+    return DrawComparing(dc, r, [&](HDC d) { return platform(d, rect, edge, flags); });
   }
   const BOOL result = platform(dc, rect, edge, flags);
   if (!result) return result;
@@ -147,9 +142,7 @@ BOOL WINAPI RedirectedDrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state
   const RECT r = *rect;
   if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONRADIO) {
     // A radio button is round: what the platform leaves of the area stays.
-    const RECT area = VisiblePart(dc, r);
-    if (IsEmptyRect(area)) return TRUE;
-    return DrawMasked(dc, area, 255, [&](HDC d) { return platform(d, rect, type, state); });
+    return DrawMasked(dc, r, 255, [&](HDC d) { return platform(d, rect, type, state); });
   }
   const BOOL result = platform(dc, rect, type, state);
   if (result) RepairAlpha(dc, r);
