@@ -780,17 +780,23 @@ TEST_F(RedirectedDrawing, OnOtherSurfacesEveryFunctionIsThePlatformsOwn) {
              list, 0, dc, 6, 6, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL));
        }},
   };
-  const TState state{"alpha pen and brush", PS_SOLID, 2, 0x60203040, TState::Solid, 0xA0C08040};
-  for (const TCall& call : calls) {
-    SCOPED_TRACE(call.Name);
-    TSurface redirected(false), platform(false);
-    redirected.FillPattern();
-    platform.FillPattern();
-    TObjects objects;
-    Apply(redirected.dc, state, objects, false);
-    Apply(platform.dc, state, objects, false);
-    EXPECT_EQ(call.Call(redirected.dc, false), call.Call(platform.dc, true));
-    EXPECT_TRUE(SamePixels(redirected.Pixels(), platform.Pixels()));
+  const TState states[] = {
+      {"alpha pen and brush", PS_SOLID, 2, 0x60203040, TState::Solid, 0xA0C08040},
+      {"xor, hatched, opaque background, complex clip", PS_DOT, 1, 0x00203040, TState::Hatched, 0x00C08040, R2_XORPEN,
+       OPAQUE, 0x0000FFFF, true},
+  };
+  for (const TState& state : states) {
+    for (const TCall& call : calls) {
+      SCOPED_TRACE(std::string(call.Name) + ", " + state.Name);
+      TSurface redirected(false), platform(false);
+      redirected.FillPattern();
+      platform.FillPattern();
+      TObjects objects;
+      Apply(redirected.dc, state, objects, false);
+      Apply(platform.dc, state, objects, false);
+      EXPECT_EQ(call.Call(redirected.dc, false), call.Call(platform.dc, true));
+      EXPECT_TRUE(SamePixels(redirected.Pixels(), platform.Pixels()));
+    }
   }
   DeleteObject(hatched);
   DeleteObject(alpha_brush);
