@@ -65,6 +65,15 @@ void TDrawingScratch::EndDrawing() {
   saved_state_ = 0;
 }
 
+BOOL TDrawingScratch::DrawMaskedHere(const TScratchDrawing& draw) {
+  Fill(kUntouched);
+  BeginDrawing();
+  const BOOL result = draw(dc_);
+  EndDrawing();
+  MaskDrawnPixels(View(), kUntouched);
+  return result;
+}
+
 void TDrawingScratch::CopyToTarget() {
   GdiFlush();
   PlatformBitBlt(target_, area_.left, area_.top, width_, height_, dc_, 0, 0, SRCCOPY);
@@ -99,11 +108,7 @@ BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawi
   if (IsEmptyRect(area)) return TRUE;
   TDrawingScratch scratch(target, area);
   if (!scratch) return FALSE;
-  scratch.Fill(kUntouched);
-  scratch.BeginDrawing();
-  const BOOL result = draw(scratch.Dc());
-  scratch.EndDrawing();
-  MaskDrawnPixels(scratch.View(), kUntouched);
+  const BOOL result = scratch.DrawMaskedHere(draw);
   scratch.DrawOnto(alpha);
   return result;
 }

@@ -14,6 +14,9 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/pixels/pixel_view.h"
 
+// Drawing the platform does on a scratch's DC; its result.
+using TScratchDrawing = std::function<BOOL(HDC)>;
+
 class TDrawingScratch {
  public:
   // `area` is in the target's logical coordinates and not empty.
@@ -40,6 +43,12 @@ class TDrawingScratch {
   void BeginDrawing();
   void EndDrawing();
 
+  // The mask pass around a drawing: the area's pixels get all 32 bits set,
+  // which device drawing never writes; `draw` runs on the scratch's DC with
+  // the target's drawing state; then the pixels it drew become opaque and
+  // the others transparent. The result of `draw`.
+  BOOL DrawMaskedHere(const TScratchDrawing& draw);
+
   // The area back onto the target as it is (all 32 bits, inside the
   // target's clip region).
   void CopyToTarget();
@@ -55,9 +64,6 @@ class TDrawingScratch {
   int saved_state_ = 0;
 };
 
-// Drawing the platform does on a scratch's DC; its result.
-using TScratchDrawing = std::function<BOOL(HDC)>;
-
 // Both techniques below work on the part of `rect` inside the target's
 // clip box: when none is, nothing is drawn and the result is TRUE. Their
 // result is that of `draw`, or FALSE when no scratch can be had.
@@ -68,8 +74,7 @@ using TScratchDrawing = std::function<BOOL(HDC)>;
 // with alpha 255; the others stay as they were.
 BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw);
 
-// The mask technique: `draw` runs with the target's drawing state on a
-// scratch of the area whose pixels have all 32 bits set, which device
-// drawing never writes; the pixels it drew become opaque, the others
-// transparent, and the scratch is composed onto the target at `alpha`.
+// The mask technique: `draw` runs on a scratch of the area through
+// TDrawingScratch::DrawMaskedHere, which is then composed onto the target
+// at `alpha`.
 BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw);

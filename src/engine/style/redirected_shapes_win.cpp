@@ -126,17 +126,8 @@ BOOL DrawWithAlpha(HDC dc, const RECT& area, const TShape& shape, const TPenInfo
   // The brush's part is what the whole shape covers beyond the pen's.
   TDrawingScratch whole(dc, area), outline(dc, area);
   if (!whole || !outline) return FALSE;
-  constexpr uint32_t kUntouched = 0xFFFFFFFF;
-  const auto draw = [&](TDrawingScratch& scratch, bool with_brush) {
-    scratch.Fill(kUntouched);
-    scratch.BeginDrawing();
-    const BOOL result = draw_with(true, with_brush, false)(scratch.Dc());
-    scratch.EndDrawing();
-    MaskDrawnPixels(scratch.View(), kUntouched);
-    return result;
-  };
-  const BOOL result = draw(whole, true);
-  draw(outline, false);
+  const BOOL result = whole.DrawMaskedHere(draw_with(true, true, false));
+  outline.DrawMaskedHere(draw_with(true, false, false));
   ClearWhereCovered(whole.View(), outline.View());
   whole.DrawOnto(brush_color.Alpha);
   outline.DrawOnto(pen_color.Alpha);
