@@ -12,6 +12,7 @@ namespace {
 
 // Untouched pixels of a scratch prepared for the mask pass.
 constexpr uint32_t kUntouched = 0xFFFFFFFF;
+constexpr uint32_t kColorBits = 0x00FFFFFF;
 
 }  // namespace
 
@@ -65,12 +66,12 @@ void TDrawingScratch::EndDrawing() {
   saved_state_ = 0;
 }
 
-BOOL TDrawingScratch::DrawMaskedHere(const TScratchDrawing& draw) {
+BOOL TDrawingScratch::DrawMaskedHere(const TScratchDrawing& draw, bool white_too) {
   Fill(kUntouched);
   BeginDrawing();
   const BOOL result = draw(dc_);
   EndDrawing();
-  MaskDrawnPixels(View(), kUntouched);
+  MaskDrawnPixels(View(), kUntouched, white_too ? kColorBits : 0xFFFFFFFF);
   return result;
 }
 
@@ -103,12 +104,12 @@ BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw) {
   return result;
 }
 
-BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw) {
+BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw, bool white_too) {
   const RECT area = VisiblePart(target, rect);
   if (IsEmptyRect(area)) return TRUE;
   TDrawingScratch scratch(target, area);
   if (!scratch) return FALSE;
-  const BOOL result = scratch.DrawMaskedHere(draw);
+  const BOOL result = scratch.DrawMaskedHere(draw, white_too);
   scratch.DrawOnto(alpha);
   return result;
 }

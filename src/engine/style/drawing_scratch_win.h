@@ -46,8 +46,9 @@ class TDrawingScratch {
   // The mask pass around a drawing: the area's pixels get all 32 bits set,
   // which device drawing never writes; `draw` runs on the scratch's DC with
   // the target's drawing state; then the pixels it drew become opaque and
-  // the others transparent. The result of `draw`.
-  BOOL DrawMaskedHere(const TScratchDrawing& draw);
+  // the others transparent (with `white_too`, also those it drew white).
+  // The result of `draw`.
+  BOOL DrawMaskedHere(const TScratchDrawing& draw, bool white_too = false);
 
   // The area back onto the target as it is (all 32 bits, inside the
   // target's clip region).
@@ -77,4 +78,4 @@ BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw);
 // The mask technique: `draw` runs on a scratch of the area through
 // TDrawingScratch::DrawMaskedHere, which is then composed onto the target
 // at `alpha`.
-BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw);
+BOOL DrawMasked(HDC target, const RECT& rect, uint8_t alpha, const TScratchDrawing& draw, bool white_too = false);

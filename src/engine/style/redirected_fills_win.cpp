@@ -141,8 +141,9 @@ BOOL WINAPI RedirectedDrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state
   if (!rect || !IsAlphaPreservingSurface(dc)) return platform(dc, rect, type, state);
   const RECT r = *rect;
   if (type == DFC_BUTTON && (state & 0xFF) == DFCS_BUTTONRADIO) {
-    // A radio button is round: what the platform leaves of the area stays.
-    return DrawMasked(dc, r, 255, [&](HDC d) { return platform(d, rect, type, state); });
+    // A radio button is round and its white is the surface's: only what the
+    // platform draws in other colours shows, opaque.
+    return DrawMasked(dc, r, 255, [&](HDC d) { return platform(d, rect, type, state); }, true);
   }
   const BOOL result = platform(dc, rect, type, state);
   if (result) RepairAlpha(dc, r);

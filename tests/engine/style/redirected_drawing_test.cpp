@@ -468,14 +468,18 @@ TEST_F(RedirectedDrawing, FillRectWithClNoneOrHollowBrush) {
 
 // Every pixel the platform draws (told by drawing on all-bits-set pixels)
 // ends opaque in the platform's colour; the others stay.
-std::vector<uint32_t> OpaqueWherePlatformDraws(const TDraw& platform_draw, const std::vector<uint32_t>& original) {
+// With `white_shows_surface`, white drawn pixels stay as they were too.
+std::vector<uint32_t> OpaqueWherePlatformDraws(const TDraw& platform_draw, const std::vector<uint32_t>& original,
+                                               bool white_shows_surface) {
   TSurface oracle(false);
   oracle.Fill(kMarker);
   platform_draw(oracle.dc);
   const std::vector<uint32_t> drawn = oracle.Pixels();
   std::vector<uint32_t> expected = original;
-  for (size_t i = 0; i < drawn.size(); ++i)
-    if (drawn[i] != kMarker) expected[i] = drawn[i] | 0xFF000000;
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] == kMarker || (white_shows_surface && (drawn[i] & 0xFFFFFF) == 0xFFFFFF)) continue;
+    expected[i] = drawn[i] | 0xFF000000;
+  }
   return expected;
 }
 
@@ -485,6 +489,7 @@ TEST_F(RedirectedDrawing, EdgesAndFrameControlsRepairEveryPixelTheyDraw) {
   struct TCase {
     const char* Name;
     std::function<BOOL(HDC, bool platform)> Draw;
+    bool WhiteShowsSurface = false;  // radio buttons: their white is the surface's
   };
   const auto edge = [&](UINT kind, UINT flags) {
     return [&, kind, flags](HDC dc, bool p) {
@@ -505,7 +510,7 @@ TEST_F(RedirectedDrawing, EdgesAndFrameControlsRepairEveryPixelTheyDraw) {
       {"outer only, top and right", edge(BDR_RAISEDOUTER, BF_TOP | BF_RIGHT)},
       {"bump with middle", edge(EDGE_BUMP, BF_RECT | BF_MIDDLE)},
       {"diagonal", edge(EDGE_ETCHED, BF_DIAGONAL_ENDBOTTOMRIGHT)},
-      {"radio button", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED)},
+      {"radio button", control(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED), true},
       {"check box", control(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED)},
       {"caption close", control(DFC_CAPTION, DFCS_CAPTIONCLOSE)},
   };
@@ -513,7 +518,8 @@ TEST_F(RedirectedDrawing, EdgesAndFrameControlsRepairEveryPixelTheyDraw) {
     SCOPED_TRACE(c.Name);
     TSurface surface(true);
     surface.FillPattern();
-    const auto expected = OpaqueWherePlatformDraws([&](HDC dc) { return c.Draw(dc, true); }, surface.Pixels());
+    const auto expected =
+        OpaqueWherePlatformDraws([&](HDC dc) { return c.Draw(dc, true); }, surface.Pixels(), c.WhiteShowsSurface);
     EXPECT_TRUE(c.Draw(surface.dc, false));
     EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
   }

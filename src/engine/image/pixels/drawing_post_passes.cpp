@@ -56,12 +56,13 @@ void BlendPixelOver(const TPixelView& surface, int32_t x, int32_t y, int32_t wid
   }
 }
 
-void MaskDrawnPixels(const TPixelView& surface, uint32_t untouched) {
+void MaskDrawnPixels(const TPixelView& surface, uint32_t untouched, uint32_t compared_bits) {
   Require32Bit(surface);
+  untouched &= compared_bits;
   for (int32_t y = 0; y < surface.Height; ++y) {
     uint8_t* p = surface.Row(y);
     for (int32_t x = 0; x < surface.Width; ++x, p += 4) {
-      if (Load(p) == untouched) {
+      if ((Load(p) & compared_bits) == untouched) {
         std::memset(p, 0, 4);
       } else {
         p[3] = 255;

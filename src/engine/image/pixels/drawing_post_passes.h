@@ -26,10 +26,11 @@ void BlendPixelOver(const TPixelView& surface, int32_t x, int32_t y, int32_t wid
                     TPremultipliedPixel pixel);
 
 // The mask pass: a surface filled with `untouched` (all four bytes, as the
-// pixel reads as a little-endian value) before drawing. Pixels still equal
-// to it become transparent black (0); every other pixel was drawn and gets
-// alpha 255, its colour kept.
-void MaskDrawnPixels(const TPixelView& surface, uint32_t untouched);
+// pixel reads as a little-endian value) before drawing. Pixels that equal
+// it in `compared_bits` become transparent black (0); every other pixel was
+// drawn and gets alpha 255, its colour kept. Comparing the colour bits only
+// (0x00FFFFFF) also clears what was drawn in the untouched colour.
+void MaskDrawnPixels(const TPixelView& surface, uint32_t untouched, uint32_t compared_bits = 0xFFFFFFFF);
 
 // The same picture drawn by the device once over black and once over
 // white: where the two agree the picture was opaque; where they differ by d

@@ -73,6 +73,10 @@ TEST(MaskDrawnPixels, UntouchedBecomeTransparentDrawnBecomeOpaque) {
   pixels = Pixels({0xFF000000, 0x00000000, 0x00FFFFFF});
   MaskDrawnPixels(ViewOf(pixels, 3, 1), 0xFF000000);
   EXPECT_EQ(pixels, Pixels({0, 0xFF000000, 0xFFFFFFFF}));
+  // Comparing colours only: what was drawn white counts as untouched too.
+  pixels = Pixels({0xFFFFFFFF, 0x00FFFFFF, 0x00FFFFFE, 0x00000000});
+  MaskDrawnPixels(ViewOf(pixels, 4, 1), 0xFFFFFFFF, 0x00FFFFFF);
+  EXPECT_EQ(pixels, Pixels({0, 0, 0xFFFFFFFE, 0xFF000000}));
 }
 
 // Every colour byte at every alpha, blended by the composition over opaque
