@@ -5,6 +5,7 @@
 #include "engine/image/picture/device_surface_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/pixels/pixel_tables.h"
+#include "engine/style/alpha_drawing_win.h"
 
 namespace {
 
@@ -62,16 +63,8 @@ void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool ho
       canvas.Brush().SetColor(previous);
       return;
     }
-    // One premultiplied pixel stretched over the rectangle.
-    TPngImagePtr pixel(CreateObject<TPngImage>());
-    pixel->CreateBlank(kPngTrueColorAlpha, 8, true, false, 1, 1);
-    uint8_t* p = pixel->Picture().PixelLine(0);
-    p[0] = Mul[start_alpha][(start_rgb >> 16) & 0xFF];
-    p[1] = Mul[start_alpha][(start_rgb >> 8) & 0xFF];
-    p[2] = Mul[start_alpha][start_rgb & 0xFF];
-    p[3] = start_alpha;
-    pixel->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    pixel->DrawEx(canvas, rect.Left, 0, psfDefault, false, 255, 1, 1, 0, 0, rect.Height(), rect.Width(), rect.Top);
+    BlendColorOver(dc, {rect.Left, rect.Top, rect.Right, rect.Bottom}, start_rgb, start_alpha);
+    canvas.Changed();
     return;
   }
   if (start_alpha == 255 && end_alpha == 255) {
@@ -80,9 +73,10 @@ void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool ho
     } else {
       // Inverted around the drawing: the alpha the device writes (0) comes
       // out 255, and the colours come out as asked.
-      PatBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), DSTINVERT);
-      DeviceGradient(dc, rect, ~start_rgb & 0xFFFFFF, ~end_rgb & 0xFFFFFF, horizontal);
-      PatBlt(dc, rect.Left, rect.Top, rect.Width(), rect.Height(), DSTINVERT);
+      const RECT area{rect.Left, rect.Top, rect.Right, rect.Bottom};
+      InvertArea(dc, area);
+      DeviceGradient(dc, rect, InvertedRgb(start_rgb), InvertedRgb(end_rgb), horizontal);
+      InvertArea(dc, area);
     }
     canvas.Changed();
     return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/style/import_patch_win.h"
+#include "engine/style/redirected_drawing_win.h"
 
 namespace {
 
@@ -38,29 +39,35 @@ void* ForwarderOf() {
   return reinterpret_cast<void*>(&TForwarder<F, decltype(Declared)>::Call);
 }
 
+// A replacement, checked against the platform's declaration.
+template <auto Declared>
+void* ReplacementOf(decltype(Declared) replacement) {
+  return reinterpret_cast<void*>(replacement);
+}
+
 using TF = TRedirectedFunction;
 
 std::array<TRow, kRedirectedFunctionCount> g_rows = {{
-    {"user32.dll", "FillRect", ForwarderOf<TF::FillRect, &::FillRect>(), nullptr, nullptr},
-    {"user32.dll", "FrameRect", ForwarderOf<TF::FrameRect, &::FrameRect>(), nullptr, nullptr},
-    {"user32.dll", "DrawEdge", ForwarderOf<TF::DrawEdge, &::DrawEdge>(), nullptr, nullptr},
-    {"user32.dll", "DrawFrameControl", ForwarderOf<TF::DrawFrameControl, &::DrawFrameControl>(),
-     nullptr, nullptr},
+    {"user32.dll", "FillRect", ReplacementOf<&::FillRect>(&RedirectedFillRect), nullptr, nullptr},
+    {"user32.dll", "FrameRect", ReplacementOf<&::FrameRect>(&RedirectedFrameRect), nullptr, nullptr},
+    {"user32.dll", "DrawEdge", ReplacementOf<&::DrawEdge>(&RedirectedDrawEdge), nullptr, nullptr},
+    {"user32.dll", "DrawFrameControl", ReplacementOf<&::DrawFrameControl>(&RedirectedDrawFrameControl), nullptr,
+     nullptr},
     {"user32.dll", "DrawTextW", ForwarderOf<TF::DrawTextW, &::DrawTextW>(), nullptr, nullptr},
     {"user32.dll", "DrawTextExW", ForwarderOf<TF::DrawTextExW, &::DrawTextExW>(), nullptr, nullptr},
-    {"user32.dll", "DrawIconEx", ForwarderOf<TF::DrawIconEx, &::DrawIconEx>(), nullptr, nullptr},
-    {"gdi32.dll", "StretchBlt", ForwarderOf<TF::StretchBlt, &::StretchBlt>(), nullptr, nullptr},
-    {"gdi32.dll", "SetPixel", ForwarderOf<TF::SetPixel, &::SetPixel>(), nullptr, nullptr},
-    {"gdi32.dll", "BitBlt", ForwarderOf<TF::BitBlt, &::BitBlt>(), nullptr, nullptr},
-    {"gdi32.dll", "Rectangle", ForwarderOf<TF::Rectangle, &::Rectangle>(), nullptr, nullptr},
-    {"gdi32.dll", "LineTo", ForwarderOf<TF::LineTo, &::LineTo>(), nullptr, nullptr},
-    {"gdi32.dll", "Polyline", ForwarderOf<TF::Polyline, &::Polyline>(), nullptr, nullptr},
-    {"gdi32.dll", "Ellipse", ForwarderOf<TF::Ellipse, &::Ellipse>(), nullptr, nullptr},
-    {"gdi32.dll", "RoundRect", ForwarderOf<TF::RoundRect, &::RoundRect>(), nullptr, nullptr},
+    {"user32.dll", "DrawIconEx", ReplacementOf<&::DrawIconEx>(&RedirectedDrawIconEx), nullptr, nullptr},
+    {"gdi32.dll", "StretchBlt", ReplacementOf<&::StretchBlt>(&RedirectedStretchBlt), nullptr, nullptr},
+    {"gdi32.dll", "SetPixel", ReplacementOf<&::SetPixel>(&RedirectedSetPixel), nullptr, nullptr},
+    {"gdi32.dll", "BitBlt", ReplacementOf<&::BitBlt>(&RedirectedBitBlt), nullptr, nullptr},
+    {"gdi32.dll", "Rectangle", ReplacementOf<&::Rectangle>(&RedirectedRectangle), nullptr, nullptr},
+    {"gdi32.dll", "LineTo", ReplacementOf<&::LineTo>(&RedirectedLineTo), nullptr, nullptr},
+    {"gdi32.dll", "Polyline", ReplacementOf<&::Polyline>(&RedirectedPolyline), nullptr, nullptr},
+    {"gdi32.dll", "Ellipse", ReplacementOf<&::Ellipse>(&RedirectedEllipse), nullptr, nullptr},
+    {"gdi32.dll", "RoundRect", ReplacementOf<&::RoundRect>(&RedirectedRoundRect), nullptr, nullptr},
     {"gdi32.dll", "TextOutW", ForwarderOf<TF::TextOutW, &::TextOutW>(), nullptr, nullptr},
     {"gdi32.dll", "ExtTextOutW", ForwarderOf<TF::ExtTextOutW, &::ExtTextOutW>(), nullptr, nullptr},
-    {"comctl32.dll", "ImageList_DrawEx",
-     ForwarderOf<TF::ImageList_DrawEx, &::ImageList_DrawEx>(), nullptr, nullptr},
+    {"comctl32.dll", "ImageList_DrawEx", ReplacementOf<&::ImageList_DrawEx>(&RedirectedImageList_DrawEx), nullptr,
+     nullptr},
 }};
 
 TRow& RowOf(TRedirectedFunction f) { return g_rows[size_t(f)]; }

@@ -7,8 +7,9 @@
 // name when the redirection is installed, and the address its import entry
 // held before (0 while not redirected). A replacement forwards to the latter
 // when there is one, else to the platform's own address, so that it is never
-// left without a function to call. For now every replacement forwards its
-// call unchanged; the alpha-preserving drawing builds on them.
+// left without a function to call. The replacements of the fills, frames,
+// blits, shapes, icons and image lists are in redirected_drawing_win.h; the
+// others forward their call unchanged.
 
 #include <cstdint>
 

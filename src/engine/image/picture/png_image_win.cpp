@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/image/picture/image_dc_registry_win.h"
+#include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/convert.h"
 #include "engine/image/pixels/pixel_tables.h"
@@ -495,7 +496,7 @@ bool TPngImage::LoadFromIcon(HICON icon, bool with_alpha) {
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return false;
   PatBlt(scratch_dc, 0, 0, w, h, BLACKNESS);
-  DrawIconEx(scratch_dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+  PlatformDrawIconEx(scratch_dc, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
   GdiFlush();
   const int32_t cw = std::min(w, Width()), ch = std::min(h, Height());
   CopyPixels(PixelViewOf(picture_), {}, 0, 0, PictureSourceOf(scratch->Picture()), 0, 0, cw, ch);

@@ -1,6 +1,7 @@
 #include "engine/image/picture/raster_ops_win.h"
 
 #include "engine/image/picture/device_surface_win.h"
+#include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/pixels/device_copy.h"
 
 namespace {
@@ -29,7 +30,7 @@ void FixAlphaAfterGdi(HDC dc, int32_t x, int32_t y, int32_t width, int32_t heigh
     if (done) return;
   }
   HGDIOBJ previous = brush_selected ? nullptr : SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  if (copy_source) BitBlt(dc, x, y, width, height, dc, x, y, MERGECOPY);
+  if (copy_source) PlatformBitBlt(dc, x, y, width, height, dc, x, y, MERGECOPY);
   PatBlt(dc, x, y, width, height, PATINVERT);
   PatBlt(dc, x, y, width, height, DSTINVERT);
   if (previous) SelectObject(dc, previous);
@@ -40,7 +41,7 @@ bool StretchCopyKeepAlpha(HDC dc, int32_t x, int32_t y, int32_t width, int32_t h
   const DWORD operation = rop ? rop : SRCCOPY;
   const int previous_mode = SetStretchBltMode(dc, COLORONCOLOR);
   const bool copied =
-      StretchBlt(dc, x, y, width, height, src_dc, src_x, src_y, src_width, src_height, operation) != FALSE;
+      PlatformStretchBlt(dc, x, y, width, height, src_dc, src_x, src_y, src_width, src_height, operation) != FALSE;
   if (previous_mode) SetStretchBltMode(dc, previous_mode);
   if (!copied || rop == WHITENESS || IsAlphaSurface(src_dc)) return copied;
   const bool preserving = IsAlphaPreservingSurface(dc);

@@ -1,5 +1,7 @@
 #pragma once
-// Device operations that keep the alpha of 32-bit surfaces valid.
+// Device operations that keep the alpha of 32-bit surfaces valid. They draw
+// through the platform's own functions (platform_drawing_win.h), so the
+// redirected drawing functions can use them.
 
 #include "vcl/win_api.h"
 
