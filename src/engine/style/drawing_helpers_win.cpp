@@ -5,6 +5,8 @@
 #include "engine/image/picture/device_surface_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/pixels/pixel_tables.h"
+#include "engine/style/color_over_rect_win.h"
+#include "vcl/win_geometry.h"
 
 namespace {
 
@@ -62,16 +64,8 @@ void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool ho
       canvas.Brush().SetColor(previous);
       return;
     }
-    // One premultiplied pixel stretched over the rectangle.
-    TPngImagePtr pixel(CreateObject<TPngImage>());
-    pixel->CreateBlank(kPngTrueColorAlpha, 8, true, false, 1, 1);
-    uint8_t* p = pixel->Picture().PixelLine(0);
-    p[0] = Mul[start_alpha][(start_rgb >> 16) & 0xFF];
-    p[1] = Mul[start_alpha][(start_rgb >> 8) & 0xFF];
-    p[2] = Mul[start_alpha][start_rgb & 0xFF];
-    p[3] = start_alpha;
-    pixel->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    pixel->DrawEx(canvas, rect.Left, 0, psfDefault, false, 255, 1, 1, 0, 0, rect.Height(), rect.Width(), rect.Top);
+    BlendColorOverRect(dc, ToWinRect(rect), start_rgb, start_alpha);
+    canvas.Changed();
     return;
   }
   if (start_alpha == 255 && end_alpha == 255) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/style/import_patch_win.h"
+#include "engine/style/text_redirection_win.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ std::array<TRow, kRedirectedFunctionCount> g_rows = {{
     {"user32.dll", "DrawEdge", ForwarderOf<TF::DrawEdge, &::DrawEdge>(), nullptr, nullptr},
     {"user32.dll", "DrawFrameControl", ForwarderOf<TF::DrawFrameControl, &::DrawFrameControl>(),
      nullptr, nullptr},
-    {"user32.dll", "DrawTextW", ForwarderOf<TF::DrawTextW, &::DrawTextW>(), nullptr, nullptr},
-    {"user32.dll", "DrawTextExW", ForwarderOf<TF::DrawTextExW, &::DrawTextExW>(), nullptr, nullptr},
+    {"user32.dll", "DrawTextW", reinterpret_cast<void*>(&RedirectedDrawTextW), nullptr, nullptr},
+    {"user32.dll", "DrawTextExW", reinterpret_cast<void*>(&RedirectedDrawTextExW), nullptr, nullptr},
     {"user32.dll", "DrawIconEx", ForwarderOf<TF::DrawIconEx, &::DrawIconEx>(), nullptr, nullptr},
     {"gdi32.dll", "StretchBlt", ForwarderOf<TF::StretchBlt, &::StretchBlt>(), nullptr, nullptr},
     {"gdi32.dll", "SetPixel", ForwarderOf<TF::SetPixel, &::SetPixel>(), nullptr, nullptr},
@@ -57,8 +58,8 @@ std::array<TRow, kRedirectedFunctionCount> g_rows = {{
     {"gdi32.dll", "Polyline", ForwarderOf<TF::Polyline, &::Polyline>(), nullptr, nullptr},
     {"gdi32.dll", "Ellipse", ForwarderOf<TF::Ellipse, &::Ellipse>(), nullptr, nullptr},
     {"gdi32.dll", "RoundRect", ForwarderOf<TF::RoundRect, &::RoundRect>(), nullptr, nullptr},
-    {"gdi32.dll", "TextOutW", ForwarderOf<TF::TextOutW, &::TextOutW>(), nullptr, nullptr},
-    {"gdi32.dll", "ExtTextOutW", ForwarderOf<TF::ExtTextOutW, &::ExtTextOutW>(), nullptr, nullptr},
+    {"gdi32.dll", "TextOutW", reinterpret_cast<void*>(&RedirectedTextOutW), nullptr, nullptr},
+    {"gdi32.dll", "ExtTextOutW", reinterpret_cast<void*>(&RedirectedExtTextOutW), nullptr, nullptr},
     {"comctl32.dll", "ImageList_DrawEx",
      ForwarderOf<TF::ImageList_DrawEx, &::ImageList_DrawEx>(), nullptr, nullptr},
 }};
@@ -114,6 +115,7 @@ int32_t RemoveDrawingRedirection() {
 void* ReplacedAddress(TRedirectedFunction function) { return RowOf(function).Replaced; }
 void* PlatformAddress(TRedirectedFunction function) { return RowOf(function).Platform; }
 void* ReplacementAddress(TRedirectedFunction function) { return RowOf(function).Replacement; }
+void* ForwardAddress(TRedirectedFunction function) { return Target(function); }
 
 bool InPlatformTextDrawing() { return t_in_platform_text; }
 

@@ -7,8 +7,8 @@
 // name when the redirection is installed, and the address its import entry
 // held before (0 while not redirected). A replacement forwards to the latter
 // when there is one, else to the platform's own address, so that it is never
-// left without a function to call. For now every replacement forwards its
-// call unchanged; the alpha-preserving drawing builds on them.
+// left without a function to call. The text functions have their own
+// replacements (text_redirection_win.h); the others forward unchanged.
 
 #include <cstdint>
 
@@ -33,6 +33,9 @@ void* ReplacedAddress(TRedirectedFunction function);
 void* PlatformAddress(TRedirectedFunction function);
 // The replacement the entry is pointed at.
 void* ReplacementAddress(TRedirectedFunction function);
+// What a replacement calls to reach the platform: the replaced address, else
+// the platform's own (null before the first installation).
+void* ForwardAddress(TRedirectedFunction function);
 
 // Set on a thread while a replacement draws text through the platform, so
 // that text functions the platform reaches from there forward unchanged.
