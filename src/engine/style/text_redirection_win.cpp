@@ -278,9 +278,12 @@ class TFormattedTextCall final : public TTextCall {
     DRAWTEXTPARAMS params = params_ ? *params_ : DRAWTEXTPARAMS{};
     DRAWTEXTPARAMS* params_copy = params_ ? &params : nullptr;
     const UINT measure = (format_ | DT_CALCRECT) & ~DT_MODIFYSTRING;
+    if (!Call(text_, count_, &measured, measure, params_copy)) return false;
     if ((format_ & kEllipses) && (format_ & DT_WORDBREAK)) {
       // Wrapped lines depend on the shortened text: the platform shortens a
-      // copy where nothing of it shows, and that copy is measured.
+      // copy where nothing of it shows, and the box takes in that copy's
+      // measure too (Wine leaves only the last line in the copy, so the
+      // whole text's measure is kept as well).
       TTextCopy copy(text_, count_);
       RECT away = *rect_;
       OffsetRect(&away, 0, kOffDevice);
@@ -288,9 +291,11 @@ class TFormattedTextCall final : public TTextCall {
         TSavedPosition position(Dc);
         Call(copy.Data(), copy.Count(), &away, format_ | DT_MODIFYSTRING, params_copy);
       }
-      if (!Call(copy.Data(), -1, &measured, measure, params_copy)) return false;
-    } else if (!Call(text_, count_, &measured, measure, params_copy)) {
-      return false;
+      RECT shortened = *rect_;
+      if (Call(copy.Data(), -1, &shortened, measure, params_copy)) {
+        measured.right = std::max(measured.right, measured.left + (shortened.right - shortened.left));
+        measured.bottom = std::max(measured.bottom, measured.top + (shortened.bottom - shortened.top));
+      }
     }
     const TTextHorizontal horizontal = (format_ & DT_CENTER)  ? TTextHorizontal::Center
                                        : (format_ & DT_RIGHT) ? TTextHorizontal::Right
