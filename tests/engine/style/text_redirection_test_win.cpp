@@ -18,6 +18,7 @@
 
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
+#include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/style/drawing_redirection_win.h"
 #include "vcl/label.h"
@@ -163,6 +164,7 @@ TEST_F(TextRedirection, TextAlphaIsHonoured) {
   const std::vector<bool> glyphs = TouchedByPlatform(60, 24, [&](TSurface& s) { draw(s, 0); });
   TSurface transparent(60, 24, 0);
   draw(transparent, 0x800000FF);  // red at alpha 0x80
+  EXPECT_EQ(GetTextColor(transparent.Dc()), 0x800000FFu) << "colour put back";
   const uint32_t half_red = 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16;
   EXPECT_TRUE(PixelsAre(transparent, glyphs, half_red, 0));
 
@@ -226,6 +228,44 @@ TEST_F(TextRedirection, MeasuringEllipsisAndModifiedTextMatchThePlatform) {
       EXPECT_TRUE(PixelsAre(surface, glyphs, 0xFF000080, 0)) << c.Name;
     }
   }
+}
+
+TEST_F(TextRedirection, DrawTextExMatchesThePlatformWithItsParameters) {
+  const auto run = [](TSurface& s, bool platform, std::wstring& text, DRAWTEXTPARAMS& params) {
+    text.assign(L"Margins and an ellipsis at the end");
+    text.resize(text.size() + 8, L'\0');
+    params = {sizeof(DRAWTEXTPARAMS), 4, 6, 3, 0};
+    RECT rect{5, 5, 110, 25};
+    SetTextColor(s.Dc(), RGB(0xFF, 0xFF, 0xFF));
+    const UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_TABSTOP;
+    if (platform) {
+      return reinterpret_cast<decltype(&::DrawTextExW)>(PlatformAddress(TF::DrawTextExW))(s.Dc(), text.data(), -1,
+                                                                                           &rect, format, &params);
+    }
+    return DrawTextExW(s.Dc(), text.data(), -1, &rect, format | kTextShadowFlag, &params);
+  };
+  std::wstring platform_text, text;
+  DRAWTEXTPARAMS platform_params{}, params{};
+  int platform_result = 0;
+  const std::vector<bool> glyphs =
+      TouchedByPlatform(120, 30, [&](TSurface& s) { platform_result = run(s, true, platform_text, platform_params); });
+  TSurface surface(120, 30, 0);
+  EXPECT_EQ(run(surface, false, text, params), platform_result);
+  EXPECT_EQ(text, platform_text);
+  EXPECT_EQ(params.uiLengthDrawn, platform_params.uiLengthDrawn);
+  // White glyphs where the platform put them, over a black shadow.
+  const std::vector<uint32_t> pixels = surface.Pixels();
+  int32_t shadow_pixels = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (glyphs[i]) {
+      ASSERT_EQ(pixels[i], 0xFFFFFFFFu) << i;
+    } else if (pixels[i] != 0) {
+      ASSERT_EQ(pixels[i] & 0xFFFFFF, 0u) << i;
+      ++shadow_pixels;
+    }
+  }
+  EXPECT_GT(Count(glyphs), 40);
+  EXPECT_GT(shadow_pixels, 40);
 }
 
 TEST_F(TextRedirection, CurrentPositionMovesOnceWithAndWithoutShadow) {
@@ -296,6 +336,11 @@ TEST_F(TextRedirection, ShadowIsBlurredBlackOnePixelLower) {
       }
     }
   EXPECT_GT(alpha_below, 2 * alpha_above) << "moved down";
+  for (int slot = 0; slot < kScratchPoolSlots; ++slot) {
+    if (TPngImage* scratch = ScratchPoolSlot(slot)) {
+      EXPECT_EQ(scratch->UsageCount(), 1) << "scratch " << slot << " given back";
+    }
+  }
   EXPECT_GT(alpha_above, 0) << "blurred";
   EXPECT_GE(farthest_below, 2) << "blurred below";
   EXPECT_LE(farthest_below, 4);
