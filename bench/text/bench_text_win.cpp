@@ -102,8 +102,14 @@ double PixelWorkSeconds(HDC dc, const TCase& c, bool shadow, bool antialiased) {
       dc, c.Text, -1, &measured, c.Format | DT_CALCRECT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
-  const TTextRect area = WidenTextArea({measured.left, measured.top, measured.right, measured.bottom},
-                                       metrics.tmAveCharWidth, metrics.tmExternalLeading, {0, 0, 400, 100});
+  // Placed as DrawText places it, widened and clipped to the rectangle as the engine does.
+  const TTextHorizontal across = (c.Format & DT_CENTER) ? TTextHorizontal::Center : TTextHorizontal::Left;
+  const TTextVertical down = (c.Format & DT_VCENTER) ? TTextVertical::Center : TTextVertical::Top;
+  const TTextRect rect{c.Rect.left, c.Rect.top, c.Rect.right, c.Rect.bottom};
+  const TTextRect box =
+      PlaceFormattedText(rect, measured.right - measured.left, measured.bottom - measured.top, across, down);
+  const TTextRect area =
+      Intersect(WidenTextArea(box, metrics.tmAveCharWidth, metrics.tmExternalLeading, {0, 0, 400, 100}), rect);
   TPngImagePtr work = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width());
   TPngImagePtr blurred = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width());
   const TPixelView view{work->Picture().PixelLine(0), area.Width(), area.Height(),
