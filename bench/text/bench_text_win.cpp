@@ -20,6 +20,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
@@ -114,25 +115,50 @@ double PixelWorkSeconds(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   TPngImagePtr blurred = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width());
   const TPixelView view{work->Picture().PixelLine(0), area.Width(), area.Height(),
                         ptrdiff_t(work->Picture().BytesPerRow()), TPixelLayout::Bgra32};
+  // The area as the engine finds it after the platform drew the text in
+  // black on white; it is put back before each conversion, and the time of
+  // putting it back is taken off.
+  HDC work_dc = work->DeviceContext();
+  HGDIOBJ old_font = SelectObject(work_dc, GetCurrentObject(dc, OBJ_FONT));
+  PatBlt(work_dc, 0, 0, area.Width(), area.Height(), WHITENESS);
+  SetBkMode(work_dc, TRANSPARENT);
+  SetTextColor(work_dc, 0);
+  RECT at = c.Rect;
+  OffsetRect(&at, -area.Left, -area.Top);
+  reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW))(work_dc, c.Text, -1, &at,
+                                                                                            c.Format);
+  SelectObject(work_dc, old_font);
+  GdiFlush();
+  const size_t row_bytes = size_t(area.Width()) * 4;
+  std::vector<uint8_t> drawn(row_bytes * size_t(area.Height()));
+  for (int32_t y = 0; y < area.Height(); ++y) std::memcpy(&drawn[row_bytes * size_t(y)], view.Row(y), row_bytes);
+  const auto put_back = [&] {
+    for (int32_t y = 0; y < area.Height(); ++y) std::memcpy(view.Row(y), &drawn[row_bytes * size_t(y)], row_bytes);
+  };
   work->SetAlphaMode(TPngAlphaMode::Premultiplied);
   blurred->SetAlphaMode(TPngAlphaMode::Premultiplied);
-  return bench::BestSeconds(
-             [&] {
-               for (int i = 0; i < kCalls; ++i) {
-                 for (int32_t y = 0; y < area.Height(); ++y) std::memset(view.Row(y), 0xFF, size_t(area.Width()) * 4);
-                 BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
-                 if (shadow) {
-                   blurred->Blur(2, area.Width(), 0, 0, area.Height());
-                   blurred->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0,
-                                   area.Height(), area.Width(), area.Top + 1);
-                 }
-                 work->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0,
-                              area.Height(), area.Width(), area.Top);
-               }
-               GdiFlush();
-             },
-             15) /
-         kCalls;
+  const double putting_back = bench::BestSeconds(
+      [&] {
+        for (int i = 0; i < kCalls; ++i) put_back();
+      },
+      15);
+  const double work_and_putting_back = bench::BestSeconds(
+      [&] {
+        for (int i = 0; i < kCalls; ++i) {
+          put_back();
+          BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
+          if (shadow) {
+            blurred->Blur(2, area.Width(), 0, 0, area.Height());
+            blurred->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0,
+                            area.Height(), area.Width(), area.Top + 1);
+          }
+          work->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0, area.Height(),
+                       area.Width(), area.Top);
+        }
+        GdiFlush();
+      },
+      15);
+  return std::max(work_and_putting_back - putting_back, 0.0) / kCalls;
 }
 
 void Run() {
