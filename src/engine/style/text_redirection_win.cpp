@@ -23,6 +23,11 @@ constexpr COLORREF kNoColor = 0x1FFFFFFF;
 constexpr UINT kEllipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
 // How far below its rectangle text is shortened where nothing of it shows.
 constexpr LONG kOffDevice = 10000;
+// The shadow's blur (passes) and how far it spreads a shape: the Gaussian's
+// radius is its passes, and the 3 x 3 fallback spreads one pixel per pass;
+// one pixel more keeps the blurred rectangle's edge transparent.
+constexpr int32_t kShadowBlur = 2;
+constexpr int32_t kShadowSpread = kShadowBlur + 1;
 
 // The platform's function behind a redirected one (`own`, the import entry,
 // before the redirection was ever installed).
@@ -138,10 +143,12 @@ struct TAreaScratch {
     return {picture.PixelLine(0), area.Width(), area.Height(), ptrdiff_t(picture.BytesPerRow()),
             TPixelLayout::Bgra32};
   }
-  void Compose(HDC dc, const TTextRect& area, int32_t down, uint8_t alpha) {
+  // Composes `part` of the area's pixels (premultiplied) at its place, `down` pixels lower.
+  void Compose(HDC dc, const TTextRect& area, const TPixelBounds& part, int32_t down, uint8_t alpha) {
+    const int32_t width = part.Right - part.Left, height = part.Bottom - part.Top;
     Image->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    Image->DrawEx(dc, area.Left, 0, psfDefault, false, alpha, area.Height(), area.Width(), 0, 0, area.Height(),
-                  area.Width(), area.Top + down);
+    Image->DrawEx(dc, area.Left + part.Left, 0, psfDefault, false, alpha, height, width, part.Top, part.Left, height,
+                  width, area.Top + part.Top + down);
   }
 
   TPngImagePtr Image;
@@ -187,8 +194,14 @@ void DrawShadow(TTextCall& call, const TTextRect& area, uint8_t alpha, bool plat
   SaveArea(dc, area, shadow.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
-  shadow.Image->Blur(2, area.Width(), 0, 0, area.Height());
-  shadow.Compose(dc, area, 1, alpha);
+  // Only the shape and what the blur spreads it over is blurred and composed.
+  const TPixelBounds shape = AlphaBounds(shadow.View(area));
+  if (shape.Empty()) return;
+  const TPixelBounds spread{std::max(shape.Left - kShadowSpread, 0), std::max(shape.Top - kShadowSpread, 0),
+                            std::min(shape.Right + kShadowSpread, area.Width()),
+                            std::min(shape.Bottom + kShadowSpread, area.Height())};
+  shadow.Image->Blur(kShadowBlur, spread.Right - spread.Left, spread.Top, spread.Left, spread.Bottom - spread.Top);
+  shadow.Compose(dc, area, spread, 1, alpha);
 }
 
 int DrawTextKeepingAlpha(TTextCall& call) {
@@ -245,12 +258,10 @@ int DrawTextKeepingAlpha(TTextCall& call) {
   SaveArea(dc, area, work.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
-  if (platform_background) {
-    DrawnTextToOpaque(work.View(area));
-  } else {
-    BlackTextToPremultiplied(work.View(area), text_rgb, text_alpha, antialiased);
-  }
-  work.Compose(dc, area, 0, 255);
+  const TPixelBounds drawn = platform_background
+                                 ? DrawnTextToOpaque(work.View(area))
+                                 : BlackTextToPremultiplied(work.View(area), text_rgb, text_alpha, antialiased);
+  if (!drawn.Empty()) work.Compose(dc, area, drawn, 0, 255);
   return result;
 }
 

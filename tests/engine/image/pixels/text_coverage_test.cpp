@@ -57,6 +57,24 @@ TEST(BlackTextToPremultiplied, WorksRowByRowWithinTheViewOnly) {
   EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFFFFFFFF, 0, 0x12345678, 0, 0xFFFFFFFF, 0x12345678}));
 }
 
+TEST(BlackTextToPremultiplied, ReturnsTheBoundsOfWhatIsLeftWithAlpha) {
+  // 5 x 4, all untouched but for a glyph pixel at (1, 1), one at (3, 2) and
+  // a touched pixel left white at (4, 3), which gets no coverage.
+  std::vector<uint32_t> pixels(20, 0xFFFFFFFF);
+  pixels[1 * 5 + 1] = 0;
+  pixels[2 * 5 + 3] = 0x00404040;
+  pixels[3 * 5 + 4] = 0x00FFFFFF;
+  const TPixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 5, 4, 20, TPixelLayout::Bgra32};
+  std::vector<uint32_t> copy = pixels;
+  const TPixelView copy_view{reinterpret_cast<uint8_t*>(copy.data()), 5, 4, 20, TPixelLayout::Bgra32};
+  EXPECT_EQ(BlackTextToPremultiplied(view, 0x102030, 255, false), (TPixelBounds{1, 1, 4, 3}));
+  EXPECT_EQ(AlphaBounds(view), (TPixelBounds{1, 1, 4, 3}));
+  EXPECT_EQ(DrawnTextToOpaque(copy_view), (TPixelBounds{1, 1, 5, 4})) << "every touched pixel counts";
+  std::vector<uint32_t> untouched(6, 0xFFFFFFFF);
+  EXPECT_TRUE(BlackTextToPremultiplied(RowView(untouched), 0, 255, true).Empty());
+  EXPECT_TRUE(AlphaBounds(RowView(untouched)).Empty());
+}
+
 TEST(DrawnTextToOpaque, TouchedPixelsBecomeOpaqueAndTheRestTransparent) {
   std::vector<uint32_t> pixels{0xFFFFFFFF, 0x00FFFFFF, 0x00102030, 0x7F102030};
   DrawnTextToOpaque(RowView(pixels));
