@@ -146,14 +146,19 @@ double PixelWorkSeconds(HDC dc, const TCase& c, bool shadow, bool antialiased) {
       [&] {
         for (int i = 0; i < kCalls; ++i) {
           put_back();
-          BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
+          // As the engine does: only the covered part is composed, and for
+          // the shadow only the part the blur spreads it over.
+          const TPixelBounds b = BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
+          if (b.Empty()) continue;
           if (shadow) {
-            blurred->Blur(2, area.Width(), 0, 0, area.Height());
-            blurred->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0,
-                            area.Height(), area.Width(), area.Top + 1);
+            const TPixelBounds s{std::max(b.Left - 3, 0), std::max(b.Top - 3, 0), std::min(b.Right + 3, area.Width()),
+                                 std::min(b.Bottom + 3, area.Height())};
+            blurred->Blur(2, s.Right - s.Left, s.Top, s.Left, s.Bottom - s.Top);
+            blurred->DrawEx(dc, area.Left + s.Left, 0, psfDefault, false, 255, s.Bottom - s.Top, s.Right - s.Left,
+                            s.Top, s.Left, s.Bottom - s.Top, s.Right - s.Left, area.Top + s.Top + 1);
           }
-          work->DrawEx(dc, area.Left, 0, psfDefault, false, 255, area.Height(), area.Width(), 0, 0, area.Height(),
-                       area.Width(), area.Top);
+          work->DrawEx(dc, area.Left + b.Left, 0, psfDefault, false, 255, b.Bottom - b.Top, b.Right - b.Left, b.Top,
+                       b.Left, b.Bottom - b.Top, b.Right - b.Left, area.Top + b.Top);
         }
         GdiFlush();
       },
