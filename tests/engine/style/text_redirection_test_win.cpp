@@ -18,6 +18,7 @@
 
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
+#include "engine/image/picture/png_image_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/style/drawing_redirection_win.h"
@@ -435,14 +436,17 @@ TEST_F(TextRedirection, ForwardedUnchangedWhenNestedOrNotPreserving) {
 }
 
 TEST_F(TextRedirection, LabelOverATransparentSurface) {
-  TSurface surface(100, 30, 0);
   std::unique_ptr<TLabel> label(CreateObject<TLabel>(nullptr));
   label->SetTransparent(true);
   label->SetCaption(u"Skinned");
   label->Font().SetName(u"Tahoma");
   label->Font().SetColor(TColor(0x800000FF));  // red at alpha 0x80
-  TMessage paint{WM_PAINT, reinterpret_cast<WPARAM>(surface.Dc()), 0, 0};
-  label->Dispatch(paint);
+  const auto paint = [&](HDC dc) {
+    TMessage message{WM_PAINT, reinterpret_cast<WPARAM>(dc), 0, 0};
+    label->Dispatch(message);
+  };
+  TSurface surface(100, 30, 0);
+  paint(surface.Dc());
   int32_t glyph_pixels = 0;
   for (uint32_t pixel : surface.Pixels()) {
     if (pixel == 0) continue;
@@ -450,6 +454,22 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
     ASSERT_EQ(pixel, 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16) << std::hex << pixel;
   }
   EXPECT_GT(glyph_pixels, 30);
+
+  // The same on an engine picture's own DC, which counts as alpha-preserving
+  // through the image registry.
+  TPngImagePtr picture(CreateObject<TPngImage>());
+  picture->CreateBlank(kPngTrueColorAlpha, 8, true, true, 30, 100);
+  ASSERT_NE(picture->DeviceContext(), nullptr);
+  paint(picture->DeviceContext());
+  GdiFlush();
+  for (int32_t y = 0; y < 30; ++y) {
+    const uint8_t* row = picture->Picture().PixelLine(y);
+    for (int32_t x = 0; x < 100; ++x) {
+      uint32_t pixel;
+      std::memcpy(&pixel, row + 4 * x, 4);
+      ASSERT_EQ(pixel, surface.At(x, y)) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace
