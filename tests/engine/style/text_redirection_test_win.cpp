@@ -448,10 +448,13 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
   TSurface surface(100, 30, 0);
   paint(surface.Dc());
   int32_t glyph_pixels = 0;
-  for (uint32_t pixel : surface.Pixels()) {
-    if (pixel == 0) continue;
-    ++glyph_pixels;
-    ASSERT_EQ(pixel, 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16) << std::hex << pixel;
+  for (int32_t y = 0; y < surface.Height(); ++y) {
+    for (int32_t x = 0; x < surface.Width(); ++x) {
+      const uint32_t pixel = surface.At(x, y);
+      if (pixel == 0) continue;
+      ++glyph_pixels;
+      ASSERT_EQ(pixel, 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16) << std::hex << pixel;
+    }
   }
   EXPECT_GT(glyph_pixels, 30);
 
