@@ -1,7 +1,6 @@
 #include "engine/style/text_redirection_win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <memory>
@@ -13,13 +12,14 @@
 #include "engine/style/color_over_rect_win.h"
 #include "engine/style/drawing_redirection_win.h"
 #include "engine/style/text_area.h"
+#include "vcl/colors.h"
 
 namespace {
 
 using TF = TRedirectedFunction;
 
-// The engine's "no colour" (clNone) as a DC may hold it.
-constexpr COLORREF kNoColor = 0x1FFFFFFF;
+// "No colour" as a DC holds it.
+constexpr COLORREF kNoColor = COLORREF(clNone);
 constexpr UINT kEllipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
 // How far below its rectangle text is shortened where nothing of it shows.
 constexpr LONG kOffDevice = 10000;
