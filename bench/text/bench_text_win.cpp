@@ -9,8 +9,8 @@
 // its text). For each: microseconds per call of both, their ratio (above
 // 1.0: slower than the platform), heap allocations per redirected call, and
 // the share of the call taken by the engine's own pixel work (coverage
-// kernel, blur, composition), measured by running that work alone on an
-// area of the same size.
+// kernel, blur, composition; in all and each), measured by running that
+// work alone on the area the engine works on, as the platform draws it.
 
 #include <algorithm>
 #include <atomic>
@@ -97,7 +97,12 @@ HFONT MakeFont(const TCase& c, bool antialiased) {
 
 // The engine's pixel work for one call, alone: the coverage kernel and the
 // composition of the text's area, and with a shadow its blur and composition.
-double PixelWorkSeconds(HDC dc, const TCase& c, bool shadow, bool antialiased) {
+struct TPixelWork {
+  double Kernel = 0, Blur = 0, Compose = 0;  // seconds per call
+  double Total() const { return Kernel + Blur + Compose; }
+};
+
+TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   RECT measured = c.Rect;
   reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW))(
       dc, c.Text, -1, &measured, c.Format | DT_CALCRECT);
@@ -137,33 +142,39 @@ double PixelWorkSeconds(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   };
   work->SetAlphaMode(TPngAlphaMode::Premultiplied);
   blurred->SetAlphaMode(TPngAlphaMode::Premultiplied);
-  const double putting_back = bench::BestSeconds(
-      [&] {
-        for (int i = 0; i < kCalls; ++i) put_back();
-      },
-      15);
-  const double work_and_putting_back = bench::BestSeconds(
-      [&] {
-        for (int i = 0; i < kCalls; ++i) {
-          put_back();
-          // As the engine does: only the covered part is composed, and for
-          // the shadow only the part the blur spreads it over.
-          const TPixelBounds b = BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
-          if (b.Empty()) continue;
-          if (shadow) {
-            const TPixelBounds s{std::max(b.Left - 3, 0), std::max(b.Top - 3, 0), std::min(b.Right + 3, area.Width()),
-                                 std::min(b.Bottom + 3, area.Height())};
-            blurred->Blur(2, s.Right - s.Left, s.Top, s.Left, s.Bottom - s.Top);
-            blurred->DrawEx(dc, area.Left + s.Left, 0, psfDefault, false, 255, s.Bottom - s.Top, s.Right - s.Left,
-                            s.Top, s.Left, s.Bottom - s.Top, s.Right - s.Left, area.Top + s.Top + 1);
-          }
-          work->DrawEx(dc, area.Left + b.Left, 0, psfDefault, false, 255, b.Bottom - b.Top, b.Right - b.Left, b.Top,
-                       b.Left, b.Bottom - b.Top, b.Right - b.Left, area.Top + b.Top);
-        }
-        GdiFlush();
-      },
-      15);
-  return std::max(work_and_putting_back - putting_back, 0.0) / kCalls;
+  const auto per_call = [](auto&& work_once) {
+    return bench::BestSeconds(
+               [&] {
+                 for (int i = 0; i < kCalls; ++i) work_once();
+                 GdiFlush();
+               },
+               15) /
+           kCalls;
+  };
+  TPixelWork result;
+  const double putting_back = per_call(put_back);
+  TPixelBounds b;
+  result.Kernel = std::max(per_call([&] {
+                             put_back();
+                             b = BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
+                           }) - putting_back,
+                           0.0);
+  if (b.Empty()) return result;
+  // As the engine does: only the covered part is composed, and for the
+  // shadow only the part the blur spreads it over.
+  const TPixelBounds spread{std::max(b.Left - 3, 0), std::max(b.Top - 3, 0), std::min(b.Right + 3, area.Width()),
+                            std::min(b.Bottom + 3, area.Height())};
+  const int32_t sw = spread.Right - spread.Left, sh = spread.Bottom - spread.Top;
+  if (shadow) result.Blur = per_call([&] { blurred->Blur(2, sw, spread.Top, spread.Left, sh); });
+  result.Compose = per_call([&] {
+    if (shadow) {
+      blurred->DrawEx(dc, area.Left + spread.Left, 0, psfDefault, false, 255, sh, sw, spread.Top, spread.Left, sh, sw,
+                      area.Top + spread.Top + 1);
+    }
+    work->DrawEx(dc, area.Left + b.Left, 0, psfDefault, false, 255, b.Bottom - b.Top, b.Right - b.Left, b.Top, b.Left,
+                 b.Bottom - b.Top, b.Right - b.Left, area.Top + b.Top);
+  });
+  return result;
 }
 
 void Run() {
@@ -175,8 +186,9 @@ void Run() {
   const auto platform_draw_text = reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW));
   std::printf("\nDrawTextW redirected against the platform's, %d calls per run, onto a transparent 32-bit surface\n",
               kCalls);
-  std::printf("%-44s %10s %10s %8s %12s %12s\n", "case", "platform us", "engine us", "ratio", "allocs/call",
-              "pixel work");
+  std::printf("%-40s %9s %9s %7s %11s %10s %22s\n", "case", "platform", "engine", "ratio", "allocs/call",
+              "pixel work", "kernel/blur/compose");
+  std::printf("%-40s %9s %9s\n", "", "us", "us");
   TSurface surface(400, 100);
   for (const TCase& c : cases) {
     for (const bool antialiased : {false, true}) {
@@ -206,11 +218,12 @@ void Run() {
         const double allocations = double(g_allocations.load() - before) / kCalls;
         const double reference = bench::BestSeconds(platform, 15) / kCalls;
         const double ours = bench::BestSeconds(engine, 15) / kCalls;
-        const double pixel_work = PixelWorkSeconds(surface.Dc, c, shadow, antialiased);
+        const TPixelWork pixel_work = PixelWork(surface.Dc, c, shadow, antialiased);
         const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
                                  (shadow ? ", shadow" : "");
-        std::printf("%-44s %10.1f %10.1f %8.2f %12.1f %11.0f%%\n", name.c_str(), reference * 1e6, ours * 1e6,
-                    ours / reference, allocations, 100.0 * pixel_work / ours);
+        std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%%\n", name.c_str(), reference * 1e6,
+                    ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
+                    100.0 * pixel_work.Kernel / ours, 100.0 * pixel_work.Blur / ours, 100.0 * pixel_work.Compose / ours);
         SelectObject(surface.Dc, old_font);
         DeleteObject(font);
       }
