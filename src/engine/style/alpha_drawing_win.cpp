@@ -1,5 +1,7 @@
 #include "engine/style/alpha_drawing_win.h"
 
+#include "engine/image/picture/scratch_images_win.h"
+
 #include <cstring>
 
 #include "engine/image/picture/device_surface_win.h"
@@ -34,10 +36,12 @@ void BlendColorOver(HDC dc, const RECT& rect, COLORREF rgb, uint8_t alpha) {
         BlendPixelOver(piece, 0, 0, piece.Width, piece.Height, pixel);
       }))
     return;
-  // Surfaces whose pixels cannot be reached: the picture itself, drawn.
-  TPngImagePtr picture(CreateObject<TPngImage>());
-  picture->CreateBlank(kPngTrueColorAlpha, 8, true, false, 1, 1);
-  std::memcpy(picture->Picture().PixelLine(0), &pixel, 4);
+  // Surfaces whose pixels cannot be reached: the pixel as a picture from the
+  // scratch pool, drawn.
+  TPngImagePtr picture = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, false, 1, 1);
+  uint8_t* bytes = picture->Picture().PixelLine(0);
+  if (!bytes) return;
+  std::memcpy(bytes, &pixel, 4);
   picture->SetAlphaMode(TPngAlphaMode::Premultiplied);
   picture->DrawEx(dc, rect.left, 0, psfDefault, false, 255, 1, 1, 0, 0, rect.bottom - rect.top,
                   rect.right - rect.left, rect.top);

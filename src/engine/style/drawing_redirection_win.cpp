@@ -10,6 +10,7 @@
 
 #include "engine/style/import_patch_win.h"
 #include "engine/style/redirected_drawing_win.h"
+#include "engine/style/text_redirection_win.h"
 
 namespace {
 
@@ -21,31 +22,11 @@ struct TRow {
   void* Platform;  // the function obtained by name
 };
 
-// The function a replacement calls: what its entry held, else the platform's.
-void* Target(TRedirectedFunction f);
-
-// One forwarding replacement per function type, generated from the
-// platform's own declaration so that the calling convention and arguments
-// match exactly.
-template <TRedirectedFunction F, class Fn>
-struct TForwarder;
-template <TRedirectedFunction F, class R, class... A>
-struct TForwarder<F, R(WINAPI*)(A...)> {
-  static R WINAPI Call(A... args) { return reinterpret_cast<R(WINAPI*)(A...)>(Target(F))(args...); }
-};
-
-template <TRedirectedFunction F, auto Declared>
-void* ForwarderOf() {
-  return reinterpret_cast<void*>(&TForwarder<F, decltype(Declared)>::Call);
-}
-
 // A replacement, checked against the platform's declaration.
 template <auto Declared>
 void* ReplacementOf(decltype(Declared) replacement) {
   return reinterpret_cast<void*>(replacement);
 }
-
-using TF = TRedirectedFunction;
 
 std::array<TRow, kRedirectedFunctionCount> g_rows = {{
     {"user32.dll", "FillRect", ReplacementOf<&::FillRect>(&RedirectedFillRect), nullptr, nullptr},
@@ -53,8 +34,8 @@ std::array<TRow, kRedirectedFunctionCount> g_rows = {{
     {"user32.dll", "DrawEdge", ReplacementOf<&::DrawEdge>(&RedirectedDrawEdge), nullptr, nullptr},
     {"user32.dll", "DrawFrameControl", ReplacementOf<&::DrawFrameControl>(&RedirectedDrawFrameControl), nullptr,
      nullptr},
-    {"user32.dll", "DrawTextW", ForwarderOf<TF::DrawTextW, &::DrawTextW>(), nullptr, nullptr},
-    {"user32.dll", "DrawTextExW", ForwarderOf<TF::DrawTextExW, &::DrawTextExW>(), nullptr, nullptr},
+    {"user32.dll", "DrawTextW", ReplacementOf<&::DrawTextW>(&RedirectedDrawTextW), nullptr, nullptr},
+    {"user32.dll", "DrawTextExW", ReplacementOf<&::DrawTextExW>(&RedirectedDrawTextExW), nullptr, nullptr},
     {"user32.dll", "DrawIconEx", ReplacementOf<&::DrawIconEx>(&RedirectedDrawIconEx), nullptr, nullptr},
     {"gdi32.dll", "StretchBlt", ReplacementOf<&::StretchBlt>(&RedirectedStretchBlt), nullptr, nullptr},
     {"gdi32.dll", "SetPixel", ReplacementOf<&::SetPixel>(&RedirectedSetPixel), nullptr, nullptr},
@@ -64,18 +45,13 @@ std::array<TRow, kRedirectedFunctionCount> g_rows = {{
     {"gdi32.dll", "Polyline", ReplacementOf<&::Polyline>(&RedirectedPolyline), nullptr, nullptr},
     {"gdi32.dll", "Ellipse", ReplacementOf<&::Ellipse>(&RedirectedEllipse), nullptr, nullptr},
     {"gdi32.dll", "RoundRect", ReplacementOf<&::RoundRect>(&RedirectedRoundRect), nullptr, nullptr},
-    {"gdi32.dll", "TextOutW", ForwarderOf<TF::TextOutW, &::TextOutW>(), nullptr, nullptr},
-    {"gdi32.dll", "ExtTextOutW", ForwarderOf<TF::ExtTextOutW, &::ExtTextOutW>(), nullptr, nullptr},
+    {"gdi32.dll", "TextOutW", ReplacementOf<&::TextOutW>(&RedirectedTextOutW), nullptr, nullptr},
+    {"gdi32.dll", "ExtTextOutW", ReplacementOf<&::ExtTextOutW>(&RedirectedExtTextOutW), nullptr, nullptr},
     {"comctl32.dll", "ImageList_DrawEx", ReplacementOf<&::ImageList_DrawEx>(&RedirectedImageList_DrawEx), nullptr,
      nullptr},
 }};
 
 TRow& RowOf(TRedirectedFunction f) { return g_rows[size_t(f)]; }
-
-void* Target(TRedirectedFunction f) {
-  const TRow& row = RowOf(f);
-  return row.Replaced ? row.Replaced : row.Platform;
-}
 
 constexpr const char* kDlls[] = {"user32.dll", "gdi32.dll", "comctl32.dll"};
 

@@ -8,8 +8,8 @@
 // held before (0 while not redirected). A replacement forwards to the latter
 // when there is one, else to the platform's own address, so that it is never
 // left without a function to call. The replacements of the fills, frames,
-// blits, shapes, icons and image lists are in redirected_drawing_win.h; the
-// others forward their call unchanged.
+// blits, shapes, icons and image lists are in redirected_drawing_win.h,
+// those of the text functions in text_redirection_win.h.
 
 #include <cstdint>
 

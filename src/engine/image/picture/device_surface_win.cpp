@@ -26,8 +26,42 @@ struct TRegion {
   TRegion& operator=(const TRegion&) = delete;
 };
 
+// Rectangles of a region: a simple region (the usual case) held inline, the
+// rectangles of a complex one in the region data read from the device.
+class TRectList {
+ public:
+  TRectList() = default;
+  TRectList(const TRectList&) = delete;
+  TRectList& operator=(const TRectList&) = delete;
+  void Clear() { count_ = 0; }
+  void AssignOne(const RECT& r) {
+    one_ = r;
+    data_ = &one_;
+    count_ = 1;
+  }
+  // Reads the rectangles of `region` (COMPLEXREGION); false when they cannot be read.
+  bool AssignRegion(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    if (size == 0) return false;
+    storage_.resize(size);
+    auto* region_data = reinterpret_cast<RGNDATA*>(storage_.data());
+    if (GetRegionData(region, size, region_data) != size) return false;
+    data_ = reinterpret_cast<const RECT*>(region_data->Buffer);
+    count_ = region_data->rdh.nCount;
+    return true;
+  }
+  const RECT* begin() const { return data_; }
+  const RECT* end() const { return data_ + count_; }
+
+ private:
+  RECT one_{};
+  std::vector<uint8_t> storage_;
+  const RECT* data_ = &one_;
+  size_t count_ = 0;
+};
+
 // The rectangles of the region the DC lets drawing touch inside `device`.
-bool VisibleRects(HDC dc, const RECT& device, std::vector<RECT>& rects) {
+bool VisibleRects(HDC dc, const RECT& device, TRectList& rects) {
   TRegion visible(CreateRectRgnIndirect(&device));
   TRegion part(CreateRectRgn(0, 0, 0, 0));
   if (!visible.Handle || !part.Handle) return false;
@@ -39,19 +73,11 @@ bool VisibleRects(HDC dc, const RECT& device, std::vector<RECT>& rects) {
   if (meta == 1 && CombineRgn(visible.Handle, visible.Handle, part.Handle, RGN_AND) == ERROR) return false;
   RECT box;
   switch (GetRgnBox(visible.Handle, &box)) {
-    case NULLREGION: rects.clear(); return true;
-    case SIMPLEREGION: rects.assign(1, box); return true;
-    case COMPLEXREGION: break;
+    case NULLREGION: rects.Clear(); return true;
+    case SIMPLEREGION: rects.AssignOne(box); return true;
+    case COMPLEXREGION: return rects.AssignRegion(visible.Handle);
     default: return false;
   }
-  const DWORD size = GetRegionData(visible.Handle, 0, nullptr);
-  if (size == 0) return false;
-  std::vector<uint8_t> storage(size);
-  auto* data = reinterpret_cast<RGNDATA*>(storage.data());
-  if (GetRegionData(visible.Handle, size, data) != size) return false;
-  const auto* first = reinterpret_cast<const RECT*>(data->Buffer);
-  rects.assign(first, first + data->rdh.nCount);
-  return true;
 }
 
 // Whether the rows are stored bottom-up, asked of the device at device row
@@ -73,7 +99,7 @@ bool StoredBottomUp(HDC dc, const TDeviceBits& bits, int32_t x, int32_t y) {
 
 // Settles the order of the rows from a visible pixel off the middle row;
 // when every visible row is the middle one, the order does not matter.
-void SettleOrientation(HDC dc, TDeviceBits& bits, const std::vector<RECT>& rects) {
+void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
   if (bits.OrientationKnown) return;
   for (const RECT& r : rects)
     for (LONG y = r.top; y < r.bottom; ++y) {
@@ -121,7 +147,7 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
               logical.bottom + bits.Offset.y};
   const RECT bounds{0, 0, bits.View.Width, bits.View.Height};
   if (!IntersectRect(&device, &device, &bounds)) return true;
-  std::vector<RECT> rects;
+  TRectList rects;
   if (!VisibleRects(dc, device, rects)) return false;
   GdiFlush();
   SettleOrientation(dc, bits, rects);

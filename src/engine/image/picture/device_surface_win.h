@@ -7,7 +7,7 @@
 #include "vcl/win_api.h"
 
 #include <cstdint>
-#include <functional>
+#include <type_traits>
 
 #include "engine/image/pixels/pixel_view.h"
 
@@ -36,8 +36,24 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits);
 // A part of a logical rectangle that the DC lets drawing touch, as the
 // composition sees it: a 32-bit view of the part (the bits themselves, or a
 // copy with alpha 255 that is written back for 24-bit bitmaps) and the
-// logical position of its top-left pixel.
-using TPieceWork = std::function<void(const TPixelView& piece, int32_t left, int32_t top)>;
+// logical position of its top-left pixel. The work is referred to, not
+// copied (drawing calls pass a lambda that lives through the call), so that
+// a draw does not allocate for it.
+class TPieceWork {
+ public:
+  template <class Work>
+    requires(!std::is_same_v<std::remove_cvref_t<Work>, TPieceWork>)
+  TPieceWork(Work&& work)  // NOLINT: converts from any callable, as std::function does
+      : work_(const_cast<void*>(static_cast<const void*>(&work))),
+        call_([](void* w, const TPixelView& piece, int32_t left, int32_t top) {
+          (*static_cast<std::remove_reference_t<Work>*>(w))(piece, left, top);
+        }) {}
+  void operator()(const TPixelView& piece, int32_t left, int32_t top) const { call_(work_, piece, left, top); }
+
+ private:
+  void* work_;
+  void (*call_)(void*, const TPixelView&, int32_t, int32_t);
+};
 
 // Runs `work` on each visible part of `logical` (inside the bitmap, the
 // clip region and the meta region), after flushing the device's pending

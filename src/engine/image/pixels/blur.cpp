@@ -39,12 +39,35 @@ struct TRect {
   int32_t Left, Top, Width, Height;
 };
 
+// The Gaussian's working memory, kept per thread between blurs so that
+// repeated shadows of a paint do not allocate; what a very large blur took
+// is given back afterwards.
+struct TGaussianWork {
+  int32_t Passes = 0;  // the weights' passes (0: none yet)
+  std::vector<float> Weights;
+  std::vector<float> BlurredRows;
+  std::vector<float> Ext;
+  std::vector<const float*> Taps;
+
+  static constexpr size_t kKeptFloats = size_t(1) << 20;
+  void TrimLarge() {
+    if (BlurredRows.capacity() > kKeptFloats) std::vector<float>().swap(BlurredRows);
+  }
+};
+
 void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
-  const std::vector<float> weights = GaussianWeights(passes);
+  thread_local TGaussianWork work;
+  if (work.Passes != passes) {
+    work.Weights = GaussianWeights(passes);
+    work.Passes = passes;
+  }
+  const std::vector<float>& weights = work.Weights;
   const int32_t radius = int32_t(weights.size()) - 1;
   const size_t row_floats = 4 * size_t(r.Width);
-  std::vector<float> blurred_rows(row_floats * size_t(r.Height));
-  std::vector<float> ext(4 * (size_t(r.Width) + 2 * size_t(radius)));
+  std::vector<float>& blurred_rows = work.BlurredRows;
+  std::vector<float>& ext = work.Ext;
+  blurred_rows.resize(row_floats * size_t(r.Height));
+  ext.resize(4 * (size_t(r.Width) + 2 * size_t(radius)));
   for (int32_t y = 0; y < r.Height; ++y) {
     const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
     for (int32_t k = -radius; k < r.Width + radius; ++k) {
@@ -54,7 +77,8 @@ void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
     GaussianRow(ext.data() + 4 * size_t(radius), blurred_rows.data() + row_floats * size_t(y), r.Width,
                 weights.data(), radius);
   }
-  std::vector<const float*> taps(2 * size_t(radius) + 1);
+  std::vector<const float*>& taps = work.Taps;
+  taps.resize(2 * size_t(radius) + 1);
   const auto row_at = [&](int32_t y) { return blurred_rows.data() + row_floats * size_t(std::clamp(y, 0, r.Height - 1)); };
   for (int32_t y = 0; y < r.Height; ++y) {
     taps[0] = row_at(y);
@@ -65,6 +89,7 @@ void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
     GaussianColumn(taps.data(), pixels.Row(r.Top + y) + 4 * size_t(r.Left), int32_t(row_floats), weights.data(),
                    radius);
   }
+  work.TrimLarge();
 }
 
 // One round of the 3 x 3 kernel over one channel: `at(x, y)` is the byte of

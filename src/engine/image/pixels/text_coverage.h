@@ -1,0 +1,36 @@
+#pragma once
+// Turning text that a device drew onto a white, opaque surface into a
+// premultiplied picture of the text in its own colour and alpha, so that it
+// can be composed over a background whose alpha the device would destroy.
+//
+// The device writes alpha 0 on every pixel it touches, so a pixel still
+// holding all 32 bits set was not touched and becomes transparent (0).
+
+#include <cstdint>
+
+#include "engine/image/pixels/pixel_view.h"
+
+// The smallest rectangle of a view holding every pixel whose alpha is not 0
+// (Right and Bottom exclusive; empty when there is none), so that callers
+// compose or blur only that part.
+struct TPixelBounds {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Right <= Left || Bottom <= Top; }
+  bool operator==(const TPixelBounds&) const = default;
+};
+TPixelBounds AlphaBounds(const TPixelView& pixels);
+
+// Pixels of text drawn in black. The coverage of a touched pixel is 255
+// minus its grey value: for antialiased text MulTrunc[R][R] of its red
+// channel (the device blends the glyph edges in grey), else the weighted
+// grey of its colour. Its alpha becomes MulTrunc[text_alpha][coverage] and
+// its colour channels MulTrunc[alpha][channel of text_color] (red | green
+// << 8 | blue << 16). The view must be 32-bit. Returns the AlphaBounds of
+// the result.
+TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
+                                      bool antialiased);
+
+// Pixels of text drawn in its own colours (an opaque background included):
+// touched pixels keep their colour and become opaque, untouched ones
+// transparent. The view must be 32-bit. Returns the AlphaBounds of the result.
+TPixelBounds DrawnTextToOpaque(const TPixelView& pixels);

@@ -1,0 +1,84 @@
+// Text drawn by a device onto white, turned into premultiplied pixels.
+
+#include "engine/image/pixels/text_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/image/pixels/pixel_tables.h"
+
+namespace {
+
+// Pixels as 0xAARRGGBB words, one row.
+TPixelView RowView(std::vector<uint32_t>& pixels) {
+  return {reinterpret_cast<uint8_t*>(pixels.data()), int32_t(pixels.size()), 1, ptrdiff_t(pixels.size() * 4),
+          TPixelLayout::Bgra32};
+}
+
+TEST(BlackTextToPremultiplied, CoverageBecomesAlphaOfTheTextColour) {
+  struct TCase {
+    const char* Name;
+    uint32_t Drawn;      // what the device left: 0xAARRGGBB
+    bool Antialiased;
+    uint8_t TextAlpha;
+    uint32_t Expected;   // for text colour red 200, green 100, blue 50
+  };
+  const uint32_t color = 200 | 100 << 8 | 50 << 16;
+  const auto premultiplied = [](uint8_t alpha) {
+    return uint32_t(alpha) << 24 | uint32_t(MulTrunc[alpha][200]) << 16 | uint32_t(MulTrunc[alpha][100]) << 8 |
+           MulTrunc[alpha][50];
+  };
+  const uint8_t grey_aa = MulTrunc[0x40][0x40];
+  const uint8_t grey_plain = GrayValue(0x40, 0x80, 0x20);
+  const TCase cases[] = {
+      {"untouched white becomes transparent", 0xFFFFFFFF, false, 255, 0},
+      {"untouched, antialiased", 0xFFFFFFFF, true, 0x80, 0},
+      {"full glyph pixel", 0x00000000, false, 255, premultiplied(255)},
+      {"full glyph pixel at text alpha 0x80", 0x00000000, true, 0x80, premultiplied(0x80)},
+      {"touched but left white: no coverage", 0x00FFFFFF, false, 255, 0},
+      {"antialiased edge uses MulTrunc[R][R]", 0x00408020, true, 255, premultiplied(uint8_t(255 - grey_aa))},
+      {"plain edge uses the weighted grey", 0x00408020, false, 255, premultiplied(uint8_t(255 - grey_plain))},
+      {"edge at text alpha 0x80", 0x00408020, true, 0x80, premultiplied(MulTrunc[0x80][255 - grey_aa])},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint32_t> pixels{c.Drawn};
+    BlackTextToPremultiplied(RowView(pixels), color, c.TextAlpha, c.Antialiased);
+    EXPECT_EQ(pixels[0], c.Expected) << c.Name;
+  }
+}
+
+TEST(BlackTextToPremultiplied, WorksRowByRowWithinTheViewOnly) {
+  // Two rows of two pixels inside rows of three: the third column stays.
+  std::vector<uint32_t> pixels{0, 0xFFFFFFFF, 0x12345678, 0xFFFFFFFF, 0, 0x12345678};
+  TPixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 2, 2, 12, TPixelLayout::Bgra32};
+  BlackTextToPremultiplied(view, 0xFFFFFF, 255, false);
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFFFFFFFF, 0, 0x12345678, 0, 0xFFFFFFFF, 0x12345678}));
+}
+
+TEST(BlackTextToPremultiplied, ReturnsTheBoundsOfWhatIsLeftWithAlpha) {
+  // 5 x 4, all untouched but for a glyph pixel at (1, 1), one at (3, 2) and
+  // a touched pixel left white at (4, 3), which gets no coverage.
+  std::vector<uint32_t> pixels(20, 0xFFFFFFFF);
+  pixels[1 * 5 + 1] = 0;
+  pixels[2 * 5 + 3] = 0x00404040;
+  pixels[3 * 5 + 4] = 0x00FFFFFF;
+  const TPixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 5, 4, 20, TPixelLayout::Bgra32};
+  std::vector<uint32_t> copy = pixels;
+  const TPixelView copy_view{reinterpret_cast<uint8_t*>(copy.data()), 5, 4, 20, TPixelLayout::Bgra32};
+  EXPECT_EQ(BlackTextToPremultiplied(view, 0x102030, 255, false), (TPixelBounds{1, 1, 4, 3}));
+  EXPECT_EQ(AlphaBounds(view), (TPixelBounds{1, 1, 4, 3}));
+  EXPECT_EQ(DrawnTextToOpaque(copy_view), (TPixelBounds{1, 1, 5, 4})) << "every touched pixel counts";
+  std::vector<uint32_t> untouched(6, 0xFFFFFFFF);
+  EXPECT_TRUE(BlackTextToPremultiplied(RowView(untouched), 0, 255, true).Empty());
+  EXPECT_TRUE(AlphaBounds(RowView(untouched)).Empty());
+}
+
+TEST(DrawnTextToOpaque, TouchedPixelsBecomeOpaqueAndTheRestTransparent) {
+  std::vector<uint32_t> pixels{0xFFFFFFFF, 0x00FFFFFF, 0x00102030, 0x7F102030};
+  DrawnTextToOpaque(RowView(pixels));
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0, 0xFFFFFFFF, 0xFF102030, 0xFF102030}));
+}
+
+}  // namespace
