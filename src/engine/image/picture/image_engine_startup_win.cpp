@@ -5,22 +5,24 @@
 #include "engine/image/picture/draw_path.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/image/shared/image_diagnostics.h"
+#include "engine/image/shared/png_image_data_list.h"
+#include "rtl/wide_string.h"
 #include "vcl/file_formats.h"
 
 namespace {
 
 bool g_started = false;
 
-// The process-wide list of shared decoded image data comes with the
-// shared-data work; its start and stop go here, first and last.
-void CreateSharedImageDataList() {}
-void FreeSharedImageDataList() {}
+void WriteDebuggerLine(const String& line) { OutputDebugStringW(WideCStr(line + u"\r\n")); }
 
 }  // namespace
 
 bool StartImageEngine() {
   if (g_started) return false;
-  CreateSharedImageDataList();
+  // The shared decoded image data first: every picture made from here on can share.
+  CreatePngImageDataList();
+  SetImageDebugOutput(&WriteDebuggerLine);
   CreateScratchImagePool(GetCurrentThreadId());
   CreateImageDcRegistries();
   RegisterFileFormat(u"png", u"Portable Network Graphics", &TPngImage::StaticClass());
@@ -34,7 +36,8 @@ void StopImageEngine() {
   UnregisterGraphicClass(&TPngImage::StaticClass());
   FreeScratchImagePool();
   FreeImageDcRegistries();
-  FreeSharedImageDataList();
+  SetImageDebugOutput(nullptr);
+  FreePngImageDataList();
   g_started = false;
 }
 
