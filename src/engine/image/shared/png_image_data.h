@@ -78,6 +78,7 @@ class TPngImageData {
 
  private:
   friend class TPngImageDataList;
+  friend class TSharedImageHold;  // an entry no list holds any more ends with its last hold
 
   uintptr_t slots_[kSharedBufferCount] = {};  // 0 empty, kBusy being produced, else a new[]'d buffer
   size_t sizes_[kSharedBufferCount] = {};

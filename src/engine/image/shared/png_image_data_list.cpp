@@ -21,11 +21,6 @@ TPngBuffer& BufferOf(TChunkIHDR& header, TSharedBuffer which) {
 
 constexpr TSharedBuffer kBuffers[] = {TSharedBuffer::Pixels, TSharedBuffer::Alpha, TSharedBuffer::Extra};
 
-// Frees an entry that no list holds any more, when its last hold goes.
-void DropOrphanHold(TPngImageData* entry, int32_t count_after) {
-  if (count_after < 1) delete entry;
-}
-
 }  // namespace
 
 // ---- TSharedImageHold ------------------------------------------------------------
@@ -45,8 +40,9 @@ void TSharedImageHold::Release() {
     list->ReleaseShared(*this);
     return;
   }
+  // The list is gone (shut down before this picture): the entry ends with its last hold.
   TPngImageData* entry = AtomicExchange(entry_, nullptr);
-  DropOrphanHold(entry, AtomicDecrement(entry->ref_count_));
+  if (AtomicDecrement(entry->ref_count_) < 1) delete entry;
 }
 
 // ---- The list ----------------------------------------------------------------------

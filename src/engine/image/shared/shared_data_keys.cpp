@@ -1,14 +1,20 @@
 #include "engine/image/shared/shared_data_keys.h"
 
-#include <algorithm>
-
 #include "engine/image/shared/crc64.h"
 
 TPngHeaderBytes HeaderBytesOf(const TChunkIHDR& header) {
-  std::vector<uint8_t> data;
-  header.SaveData(data, header);
+  // The fields as read, not as they would be written again: the writer
+  // normalises some (a depth of 2 never interlaced), the decoder does not.
   TPngHeaderBytes bytes{};
-  std::copy_n(data.begin(), std::min(data.size(), bytes.size()), bytes.begin());
+  for (int i = 0; i < 4; ++i) {
+    bytes[size_t(i)] = uint8_t(uint32_t(header.Width) >> (24 - 8 * i));
+    bytes[size_t(4 + i)] = uint8_t(uint32_t(header.Height) >> (24 - 8 * i));
+  }
+  bytes[8] = header.BitDepth;
+  bytes[9] = header.ColorType;
+  bytes[10] = header.CompressionMethod;
+  bytes[11] = header.FilterMethod;
+  bytes[12] = header.InterlaceMethod;
   return bytes;
 }
 

@@ -6,7 +6,8 @@
 #include "engine/image/png/png_chunks.h"
 #include "engine/image/shared/png_image_data.h"
 
-// The 13 header bytes of a picture as its IHDR chunk holds them.
+// The 13 header bytes of a picture in the order of an IHDR chunk: width,
+// height (big-endian), depth, colour type, compression, filter, interlace.
 TPngHeaderBytes HeaderBytesOf(const TChunkIHDR& header);
 
 // Over the 13 header bytes, then the captured run: the same run under

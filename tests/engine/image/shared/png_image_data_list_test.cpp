@@ -14,7 +14,7 @@ namespace {
 
 const TPngHeaderBytes kHeader{0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0};
 
-std::unique_ptr<TCompressedRun> Run(std::initializer_list<uint8_t> bytes) {
+std::unique_ptr<TCompressedRun> NewRun(std::initializer_list<uint8_t> bytes) {
   return std::make_unique<TCompressedRun>(bytes);
 }
 
@@ -23,7 +23,7 @@ TEST(PngImageDataList, KeepsEntriesSortedAsUnsignedKeysAndSearchesForTheLowerBou
   TPngImageDataList& list = scope.List();
   std::vector<TSharedImageHold> holds;
   for (uint8_t n = 0; n < 40; ++n) {
-    auto run = Run({n, uint8_t(n * 3), 7});
+    auto run = NewRun({n, uint8_t(n * 3), 7});
     holds.push_back(list.ShareByStream(kHeader, run));
     ASSERT_TRUE(holds.back());
   }
@@ -54,10 +54,10 @@ TEST(PngImageDataList, KeepsEntriesSortedAsUnsignedKeysAndSearchesForTheLowerBou
 TEST(PngImageDataList, TheSameRunUnderTheSameHeaderIsOneEntryUnderAnotherHeaderIsNot) {
   TSharedListScope scope;
   TPngImageDataList& list = scope.List();
-  auto first = Run({1, 2, 3});
+  auto first = NewRun({1, 2, 3});
   TSharedImageHold a = list.ShareByStream(kHeader, first);
   EXPECT_EQ(first, nullptr) << "the new entry took the run over";
-  auto second = Run({1, 2, 3});
+  auto second = NewRun({1, 2, 3});
   TSharedImageHold b = list.ShareByStream(kHeader, second);
   EXPECT_EQ(second, nullptr) << "the copy is freed";
   ASSERT_TRUE(a && b);
@@ -65,7 +65,7 @@ TEST(PngImageDataList, TheSameRunUnderTheSameHeaderIsOneEntryUnderAnotherHeaderI
   EXPECT_EQ(a.Entry()->RefCount(), 2);
   TPngHeaderBytes wider = kHeader;
   wider[3] = 200;
-  auto third = Run({1, 2, 3});
+  auto third = NewRun({1, 2, 3});
   TSharedImageHold c = list.ShareByStream(wider, third);
   EXPECT_NE(c.Entry(), a.Entry());
   EXPECT_EQ(list.Count(), 2u);
@@ -103,7 +103,7 @@ TEST(PngImageDataEntry, ABufferClaimIsWaitedForAndAnAbandonedClaimCanBeTakenAgai
 
 TEST(PngImageDataEntry, TheCompressedRunIsDecodedByOneThreadWhichNeverWaitsForItself) {
   TPngImageData entry(1);
-  entry.PutCompressed(Run({9, 9}));
+  entry.PutCompressed(NewRun({9, 9}));
   std::unique_ptr<TCompressedRun> mine = entry.TakeCompressed();
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(entry.TakeCompressed(), nullptr) << "the decoding thread asking again does not wait";

@@ -144,6 +144,7 @@ TEST(SharedPictures, ReadersDoNotDetach) {
   a.GetPixel(2, 2);
   TMemoryStream saved;
   a.SaveToStream(saved);
+  b.EnsureDecoded();
   EXPECT_EQ(a.SharedData(), b.SharedData());
   EXPECT_EQ(PixelsOf(a), PixelsOf(b));
 }
