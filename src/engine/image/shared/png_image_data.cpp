@@ -35,14 +35,15 @@ TPngImageData::TClaim TPngImageData::Claim(TSharedBuffer which) {
   for (;;) {
     const uintptr_t before = AtomicCmpExchange(slot, kBusy, uintptr_t(0));
     if (before == 0) return {nullptr, 0, true};
-    if (before != kBusy) return {reinterpret_cast<uint8_t*>(before), AtomicLoad(sizes_[Index(which)]), false};
+    if (before != kBusy)
+      return {reinterpret_cast<uint8_t*>(before), size_t(AtomicLoad(sizes_[Index(which)])), false};
     WaitARound();
   }
 }
 
 void TPngImageData::Publish(TSharedBuffer which, std::unique_ptr<uint8_t[]> buffer, size_t size) {
   // The size first: whoever sees the buffer sees its size.
-  AtomicStore(sizes_[Index(which)], size);
+  AtomicStore(sizes_[Index(which)], int64_t(size));
   AtomicStore(slots_[Index(which)], reinterpret_cast<uintptr_t>(buffer.release()));
 }
 
@@ -53,8 +54,8 @@ uint8_t* TPngImageData::Buffer(TSharedBuffer which) const {
   return value > kBusy ? reinterpret_cast<uint8_t*>(value) : nullptr;
 }
 
-size_t TPngImageData::BufferSize(TSharedBuffer which) const {
-  return Buffer(which) ? AtomicLoad(const_cast<size_t&>(sizes_[Index(which)])) : 0;
+int64_t TPngImageData::BufferSize(TSharedBuffer which) const {
+  return Buffer(which) ? AtomicLoad(const_cast<int64_t&>(sizes_[Index(which)])) : -1;
 }
 
 std::unique_ptr<uint8_t[]> TPngImageData::TakeBuffer(TSharedBuffer which, const uint8_t* expected) {

@@ -60,7 +60,8 @@ class TPngImageData {
   void Abandon(TSharedBuffer which);
   // The buffer now: nullptr while the slot is empty or being produced.
   uint8_t* Buffer(TSharedBuffer which) const;
-  size_t BufferSize(TSharedBuffer which) const;
+  // Its size in bytes; -1 while there is none.
+  int64_t BufferSize(TSharedBuffer which) const;
   // Hands the slot's buffer to the caller when it is `expected` (the last
   // picture attached keeps the buffers it uses); nullptr otherwise.
   std::unique_ptr<uint8_t[]> TakeBuffer(TSharedBuffer which, const uint8_t* expected);
@@ -81,7 +82,7 @@ class TPngImageData {
   friend class TSharedImageHold;  // an entry no list holds any more ends with its last hold
 
   uintptr_t slots_[kSharedBufferCount] = {};  // 0 empty, kBusy being produced, else a new[]'d buffer
-  size_t sizes_[kSharedBufferCount] = {};
+  int64_t sizes_[kSharedBufferCount] = {-1, -1, -1};
   int32_t ref_count_ = 0;
   uint64_t key_;
   TPngHeaderBytes stream_header_{};

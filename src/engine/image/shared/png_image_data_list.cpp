@@ -120,7 +120,7 @@ bool HoldsSameBytes(const TPngImageData& entry, TChunkIHDR& source) {
     const uint8_t* there = entry.Buffer(which);
     if (bool(buffer) != (there != nullptr)) return false;
     if (!buffer) continue;
-    if (buffer.Size != entry.BufferSize(which) || std::memcmp(buffer.Data(), there, buffer.Size) != 0) return false;
+    if (int64_t(buffer.Size) != entry.BufferSize(which) || std::memcmp(buffer.Data(), there, buffer.Size) != 0) return false;
   }
   return true;
 }

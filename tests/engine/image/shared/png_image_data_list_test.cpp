@@ -77,6 +77,7 @@ TEST(PngImageDataList, TheSameRunUnderTheSameHeaderIsOneEntryUnderAnotherHeaderI
 
 TEST(PngImageDataEntry, ABufferClaimIsWaitedForAndAnAbandonedClaimCanBeTakenAgain) {
   TPngImageData entry(1);
+  EXPECT_EQ(entry.BufferSize(TSharedBuffer::Alpha), -1) << "no size before a buffer";
   TPngImageData::TClaim claim = entry.Claim(TSharedBuffer::Alpha);
   ASSERT_TRUE(claim.Produce);
   EXPECT_EQ(entry.Buffer(TSharedBuffer::Alpha), nullptr) << "being produced reads as no buffer";
@@ -94,6 +95,7 @@ TEST(PngImageDataEntry, ABufferClaimIsWaitedForAndAnAbandonedClaimCanBeTakenAgai
   entry.Publish(TSharedBuffer::Alpha, std::move(buffer), 5);
   waiter.join();
   EXPECT_EQ(seen.load(), published);
+  EXPECT_EQ(entry.BufferSize(TSharedBuffer::Alpha), 5);
 
   ASSERT_TRUE(entry.Claim(TSharedBuffer::Pixels).Produce);
   entry.Abandon(TSharedBuffer::Pixels);
