@@ -100,9 +100,9 @@ std::unique_ptr<TChunkIHDR> CloneHeader(const TChunkIHDR& source, bool share) {
 std::unique_ptr<TChunk> CloneChunk(const TChunk& source, const TChunkIHDR& source_header, const TPNGList& list) {
   std::unique_ptr<TChunk> chunk = CreateChunk(source.Type());
   if (auto* idat = dynamic_cast<const TChunkIDAT*>(&source)) {
-    auto* copy = static_cast<TChunkIDAT*>(chunk.get());
-    copy->Run = idat->Run;
-    copy->FirstLength = idat->FirstLength;
+    // The run itself is never copied: the source was decoded first, or the
+    // copy decodes through the shared entry that holds it.
+    static_cast<TChunkIDAT*>(chunk.get())->FirstLength = idat->FirstLength;
     return chunk;
   }
   if (auto* trns = dynamic_cast<const TChunktRNS*>(&source)) {
