@@ -32,7 +32,8 @@ struct TPngLayoutSizes {
 };
 
 // A pixel buffer: plain memory owned by its holder, or memory it borrows
-// from someone who outlives the borrowing (the bits of a device section).
+// from someone who outlives the borrowing (the bits of a device section, or
+// the buffers of the shared decoded data its picture holds on to).
 struct TPngBuffer {
   std::unique_ptr<uint8_t[]> Bytes;
   size_t Size = 0;
