@@ -5,21 +5,23 @@
 #include "engine/image/picture/draw_path.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/image/shared/image_diagnostics.h"
+#include "engine/image/shared/png_image_data_list.h"
+#include "rtl/wide_string.h"
 
 namespace {
 
 bool g_started = false;
 
-// The process-wide list of shared decoded image data comes with the
-// shared-data work; its start and stop go here, first and last.
-void CreateSharedImageDataList() {}
-void FreeSharedImageDataList() {}
+void WriteDebuggerLine(const String& line) { OutputDebugStringW(WideCStr(line + u"\r\n")); }
 
 }  // namespace
 
 bool StartImageEngine() {
   if (g_started) return false;
-  CreateSharedImageDataList();
+  // The shared decoded image data first: every picture made from here on can share.
+  CreatePngImageDataList();
+  SetImageDebugOutput(&WriteDebuggerLine);
   CreateScratchImagePool(GetCurrentThreadId());
   CreateImageDcRegistries();
   SetRasterSwitches(TRasterSwitches{});
@@ -31,7 +33,8 @@ void StopImageEngine() {
   if (!g_started) return;
   FreeScratchImagePool();
   FreeImageDcRegistries();
-  FreeSharedImageDataList();
+  SetImageDebugOutput(nullptr);
+  FreePngImageDataList();
   g_started = false;
 }
 

@@ -14,6 +14,14 @@ bool PixelsReady(TPngImage& image) {
   return image.Picture().HasPixels() && image.Picture().Header()->ColorType != kPngDeviceBitmap;
 }
 
+// The same for a picture about to be written: it stops sharing its decoded
+// data with other pictures first.
+bool PixelsWritable(TPngImage& image) {
+  if (!PixelsReady(image)) return false;
+  image.Picture().Unshare();
+  return true;
+}
+
 TAlphaPlane AlphaPlaneOf(const TPngPicture& picture) {
   const TChunkIHDR& header = *picture.Header();
   if (!header.AlphaData) return {};
@@ -24,7 +32,7 @@ TAlphaPlane AlphaPlaneOf(const TPngPicture& picture) {
 
 bool CopyImage(TPngImage& dest, TPngImage& source, int32_t width, int32_t height, int32_t dest_x, int32_t dest_y,
                int32_t src_x, int32_t src_y) {
-  if (!PixelsReady(dest) || !PixelsReady(source)) return false;
+  if (!PixelsReady(source) || !PixelsWritable(dest)) return false;
   const TPixelView to = PixelViewOf(dest.Picture());
   const TPixelView from = PixelViewOf(source.Picture());
   if (to.Layout != from.Layout && BitsPerPixel(to.Layout) < 24) return false;
@@ -37,7 +45,7 @@ bool CopyImage(TPngImage& dest, TPngImage& source, int32_t width, int32_t height
 
 bool ConvertPixels(TPngImage& dest, int32_t dest_x, int32_t dest_y, TPngImage& source, int32_t src_x, int32_t src_y,
                    int32_t width, int32_t height, const TConvertOptions& options) {
-  if (!PixelsReady(dest) || !PixelsReady(source)) return false;
+  if (!PixelsReady(source) || !PixelsWritable(dest)) return false;
   ConvertPixels(PixelViewOf(dest.Picture()), dest_x, dest_y, PictureSourceOf(source.Picture()), src_x, src_y,
                 width, height, options);
   dest.SetAlphaMode(options.Premultiply ? TPngAlphaMode::Premultiplied : source.AlphaMode());
@@ -53,6 +61,7 @@ void TPngImage::Blur(int32_t passes, int32_t width, int32_t top, int32_t left, i
   const int bits = picture_.Header()->LayoutBits();
   if ((gaussian ? bits != 32 : bits < 24) && !ConvertTo32Bit()) return;
   GdiFlush();
+  picture_.Unshare();
   BlurPixels(PixelViewOf(picture_), AlphaPlaneOf(picture_), left, top, width, height, passes,
              gaussian ? TBlurKernel::Gaussian : TBlurKernel::Box3x3);
   Changed(this);

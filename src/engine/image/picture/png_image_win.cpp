@@ -144,6 +144,8 @@ HDC TPngImage::DeviceContext() {
   TChunkIHDR* header = picture_.Header();
   if (!header || picture_.Empty()) return nullptr;
   picture_.EnsureDecoded();
+  // The device draws into the pixels from now on: they must be this image's own.
+  picture_.Unshare();
   // A 24-bit picture with alpha takes its alpha into the pixels now.
   if (header->ColorType == kPngTrueColorAlpha && header->LayoutBits() == 24) picture_.ConvertTrueColorTo32Bit();
   HDC dc = ScreenCompatibleDc();
@@ -214,7 +216,7 @@ void TPngImage::CreateBlank(uint8_t color_type, uint8_t bit_depth, bool want_32b
   TPngPicture blank;
   blank.CreateBlank(color_type, bit_depth, want_32bit, height, width);
   ClearImage();
-  picture_.Assign(blank);
+  picture_.TakeOver(blank);
   if ((with_dc || color_type == kPngDeviceBitmap) && !picture_.Empty()) DeviceContext();
 }
 
@@ -468,7 +470,7 @@ void TPngImage::AssignBitmapHandle(HBITMAP bitmap, bool transparent, int bits, T
     chunks.SetBuilding(false);
   }
   ClearImage();
-  picture_.Assign(built.picture_);
+  picture_.TakeOver(built.picture_);
   NotifyChange(TChangeMode::ClearModified, nullptr);
 }
 
@@ -625,7 +627,7 @@ void TPngImage::LoadFromStream(TStream& stream) {
   TPngPicture loaded;
   loaded.LoadFromStream(stream);
   ClearImage();
-  picture_.Assign(loaded);
+  picture_.TakeOver(loaded);
   NotifyChange(TChangeMode::ClearModified, nullptr);
 }
 

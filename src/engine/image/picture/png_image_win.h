@@ -5,7 +5,10 @@
 // picture's canvas is first drawn on (TPngImageCanvas), the device-bitmap
 // colour type 240, drawing onto other DCs, copies from and to framework
 // bitmaps and icons, and a usage count so that several holders can share
-// one picture (every holder ends its hold with Free).
+// one picture (every holder ends its hold with Free). Images of the same
+// file, and copies, share one decoded copy of the pixels (png_picture.h);
+// making the DC, and every write, gives the image its own copy first, and
+// a copy of an image whose DC is live takes its pixels, never its section.
 
 #include "vcl/win_api.h"
 
@@ -129,6 +132,8 @@ class TPngImage : public TRdGraphic {
   bool Equals(const TGraphic* other) const override;
 
   // ---- TRdGraphic.
+  // Rows to write into: the image stops sharing its decoded data first.
+  // Readers use Picture().ReadPixelLine / ReadAlphaLine.
   uint8_t* GetAlphaLine(int32_t row) const override { return picture_.AlphaLine(row); }
   uint8_t* GetPixelLine(int32_t row) const override { return picture_.PixelLine(row); }
   // Colours through the framework's colour conversion; type 240 through the DC.

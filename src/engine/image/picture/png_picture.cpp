@@ -6,6 +6,8 @@
 #include "engine/image/pixels/convert.h"
 #include "engine/image/png/png_errors.h"
 #include "engine/image/png/png_gamma.h"
+#include "engine/image/shared/captured_run.h"
+#include "engine/image/shared/shared_data_keys.h"
 #include "rtl/textutils.h"
 
 namespace {
@@ -67,7 +69,9 @@ int NearestEntry(const TPngRgbQuad* colors, int count, uint32_t color) {
 
 int PaletteCount(const TChunkIHDR& header) { return header.BitDepth >= 8 ? 256 : 1 << header.BitDepth; }
 
-std::unique_ptr<TChunkIHDR> CloneHeader(const TChunkIHDR& source) {
+// A copy of the header; its buffers are copied, or borrowed from `source`
+// when `share` (the source's buffers are then a shared entry's).
+std::unique_ptr<TChunkIHDR> CloneHeader(const TChunkIHDR& source, bool share) {
   auto header = std::make_unique<TChunkIHDR>();
   header->Width = source.Width;
   header->Height = source.Height;
@@ -79,6 +83,10 @@ std::unique_ptr<TChunkIHDR> CloneHeader(const TChunkIHDR& source) {
   header->PixelInfo = source.PixelInfo;
   auto copy = [&](const TPngBuffer& from, TPngBuffer& to) {
     if (!from) return;
+    if (share) {
+      to.Borrow(from.Data(), from.Size);
+      return;
+    }
     to.Allocate(from.Size, false, source.Width, source.Height);
     std::memcpy(to.Data(), from.Data(), from.Size);
   };
@@ -92,9 +100,9 @@ std::unique_ptr<TChunkIHDR> CloneHeader(const TChunkIHDR& source) {
 std::unique_ptr<TChunk> CloneChunk(const TChunk& source, const TChunkIHDR& source_header, const TPNGList& list) {
   std::unique_ptr<TChunk> chunk = CreateChunk(source.Type());
   if (auto* idat = dynamic_cast<const TChunkIDAT*>(&source)) {
-    auto* copy = static_cast<TChunkIDAT*>(chunk.get());
-    copy->Run = idat->Run;
-    copy->FirstLength = idat->FirstLength;
+    // The run itself is never copied: the source was decoded first, or the
+    // copy decodes through the shared entry that holds it.
+    static_cast<TChunkIDAT*>(chunk.get())->FirstLength = idat->FirstLength;
     return chunk;
   }
   if (auto* trns = dynamic_cast<const TChunktRNS*>(&source)) {
@@ -148,6 +156,7 @@ size_t TPngPicture::BytesPerRow() const {
 
 void TPngPicture::Clear() {
   chunks_.Clear();
+  shared_.Release();
   SetIdentityGamma(GammaTable);
   SetIdentityGamma(InverseGammaTable);
 }
@@ -199,9 +208,111 @@ bool TPngPicture::HasPixels() const {
 void TPngPicture::EnsureDecoded() const {
   const TChunkIHDR* header = Header();
   if (!header || header->PixelData || header->ColorType == kPngDeviceBitmap) return;
-  const TChunkIDAT* idat = chunks_.Find<TChunkIDAT>();
+  if (shared_) {
+    DecodeShared();
+  } else {
+    DecodePrivately();
+  }
+}
+
+void TPngPicture::DecodePrivately() const {
+  TChunkIDAT* idat = chunks_.Find<TChunkIDAT>();
   if (!idat || !idat->HasRun()) return;
-  DecodePngPixels(chunks_, false, GammaTable);
+  TChunkIHDR& header = *Header();
+  header.SetPaletteColors(chunks_, GammaTable);
+  header.PrepareLayout(false, false);  // every byte is written, or all zeroed on failure
+  // Decoded once: the compressed copy goes.
+  const TCompressedRun run = std::move(idat->Run);
+  idat->Run.clear();
+  DecodeCapturedRun(run, idat->FirstLength, header);
+}
+
+namespace {
+
+// Attaches one of the header's buffers to the entry's: the existing one, or
+// a zeroed one this thread makes and publishes. A claim this thread cannot
+// fulfil is given back.
+void AttachBuffer(TPngImageData& entry, TSharedBuffer which, uint64_t size, const TChunkIHDR& header,
+                  TPngBuffer& buffer) {
+  const TPngImageData::TClaim claim = entry.Claim(which);
+  if (!claim.Produce) {
+    // Entries are shared only under the same header, so the sizes agree;
+    // anything else would let a decoder write past a buffer.
+    if (claim.Size != size) RaisePng<EPngError>(u"The shared image data do not fit the picture.");
+    buffer.Borrow(claim.Buffer, claim.Size);
+    return;
+  }
+  TPngBuffer made;
+  try {
+    made.Allocate(size, true, header.Width, header.Height);
+  } catch (...) {
+    entry.Abandon(which);
+    throw;
+  }
+  uint8_t* bytes = made.Bytes.release();
+  entry.Publish(which, std::unique_ptr<uint8_t[]>(bytes), size_t(size));
+  buffer.Borrow(bytes, size_t(size));
+}
+
+}  // namespace
+
+void TPngPicture::DecodeShared() const {
+  TChunkIHDR& header = *Header();
+  TPngImageData& entry = *shared_.Entry();
+  const TChunkIDAT* idat = chunks_.Find<TChunkIDAT>();
+  header.SetPaletteColors(chunks_, GammaTable);
+  const TPngLayoutSizes sizes = header.LayoutSizes(false);
+  // The run when this thread is the one to decode; after another thread's
+  // decode the buffers below are complete.
+  std::unique_ptr<TCompressedRun> run = entry.TakeCompressed();
+  try {
+    AttachBuffer(entry, TSharedBuffer::Pixels, sizes.Pixels, header, header.PixelData);
+    if (sizes.HasAlpha) AttachBuffer(entry, TSharedBuffer::Alpha, sizes.Alpha, header, header.AlphaData);
+    if (sizes.HasExtra) AttachBuffer(entry, TSharedBuffer::Extra, sizes.Extra, header, header.ExtraData);
+    SetPixelInfoHeader(header.PixelInfo, header.Width, header.Height, sizes.Bits);
+    if (run) DecodeCapturedRun(*run, idat ? idat->FirstLength : 0, header);
+  } catch (...) {
+    // Undecoded again; the run goes back so that a later use, on any
+    // thread, tries again instead of waiting for it.
+    header.FreePixels();
+    if (run) entry.PutCompressed(std::move(run));
+    throw;
+  }
+  if (run) entry.PutCompressed(nullptr);
+}
+
+void TPngPicture::Unshare() const {
+  if (!shared_) return;
+  EnsureDecoded();
+  TChunkIHDR* header = Header();
+  TPngImageDataList* list = PngImageDataList();
+  if (header && list && list->Detach(*header, shared_)) return;
+  if (header) {
+    for (TPngBuffer* buffer : {&header->PixelData, &header->AlphaData, &header->ExtraData}) {
+      if (!*buffer || buffer->Owned()) continue;
+      TPngBuffer own;
+      own.Allocate(buffer->Size, false, header->Width, header->Height);
+      std::memcpy(own.Data(), buffer->Data(), buffer->Size);
+      *buffer = std::move(own);
+    }
+  }
+  shared_.Release();
+}
+
+void TPngPicture::TakeOver(TPngPicture& other) {
+  if (&other == this) return;
+  Clear();
+  chunks_ = std::move(other.chunks_);
+  shared_ = std::move(other.shared_);
+  Filters = other.Filters;
+  CompressionLevel = other.CompressionLevel;
+  InterlaceMethod = other.InterlaceMethod;
+  max_idat_size_ = other.max_idat_size_;
+  Options = other.Options;
+  AlphaMode = other.AlphaMode;
+  std::memcpy(GammaTable, other.GammaTable, sizeof GammaTable);
+  std::memcpy(InverseGammaTable, other.InverseGammaTable, sizeof InverseGammaTable);
+  other.Clear();
 }
 
 bool TPngPicture::Is32Bit() const {
@@ -211,6 +322,10 @@ bool TPngPicture::Is32Bit() const {
 
 bool TPngPicture::ConvertTrueColorTo32Bit() {
   EnsureDecoded();
+  if (const TChunkIHDR* checked = Header();
+      checked && checked->LayoutBits() == 24 &&
+      (checked->ColorType == kPngTrueColor || checked->ColorType == kPngTrueColorAlpha))
+    Unshare();
   TChunkIHDR* header = Header();
   if (!header || !header->PixelData) return false;
   if (header->LayoutBits() == 32) return true;
@@ -245,6 +360,7 @@ bool TPngPicture::ConvertTrueColorTo32Bit() {
 }
 
 bool TPngPicture::SetAllAlpha(uint8_t value) {
+  Unshare();
   EnsureDecoded();
   TChunkIHDR* header = Header();
   if (!header || !header->PixelData || header->ColorType == kPngDeviceBitmap) return false;
@@ -360,6 +476,7 @@ void TPngPicture::ResizeEx(int32_t width, int32_t height, int32_t top, int32_t l
   header->AlphaData = std::move(alpha);
   header->ExtraData = std::move(extra);
   SetPixelInfoHeader(header->PixelInfo, width, height, bits);
+  shared_.Release();  // nothing of the entry is used any more
 }
 
 void TPngPicture::SetTextChunk(StringView keyword, StringView text, bool only_if_matching) {
@@ -394,14 +511,14 @@ int TPngPicture::TransparencyMode() const {
   }
 }
 
-uint8_t* TPngPicture::PixelLine(int32_t row) const {
+const uint8_t* TPngPicture::ReadPixelLine(int32_t row) const {
   EnsureDecoded();
   const TChunkIHDR* header = Header();
   if (!header || !header->PixelData || row < 0 || row >= header->Height) return nullptr;
   return header->PixelData.Data() + size_t(row) * header->BytesPerRow();
 }
 
-uint8_t* TPngPicture::AlphaLine(int32_t row) const {
+const uint8_t* TPngPicture::ReadAlphaLine(int32_t row) const {
   const TChunkIHDR* header = Header();
   if (!header || (header->ColorType != kPngGreyAlpha && header->ColorType != kPngTrueColorAlpha)) return nullptr;
   if (row < 0 || row >= header->Height) return nullptr;
@@ -410,8 +527,20 @@ uint8_t* TPngPicture::AlphaLine(int32_t row) const {
   return header->AlphaData.Data() + size_t(row) * size_t(header->Width);
 }
 
+uint8_t* TPngPicture::PixelLine(int32_t row) const {
+  if (!ReadPixelLine(row)) return nullptr;
+  Unshare();
+  return const_cast<uint8_t*>(ReadPixelLine(row));
+}
+
+uint8_t* TPngPicture::AlphaLine(int32_t row) const {
+  if (!ReadAlphaLine(row)) return nullptr;
+  Unshare();
+  return const_cast<uint8_t*>(ReadAlphaLine(row));
+}
+
 uint32_t TPngPicture::GetPixel(int32_t x, int32_t y) const {
-  const uint8_t* row = PixelLine(y);
+  const uint8_t* row = ReadPixelLine(y);
   const TChunkIHDR* header = Header();
   if (!row || x < 0 || x >= header->Width || header->ColorType == kPngDeviceBitmap) return 0;
   const int bits = header->LayoutBits();
@@ -472,11 +601,23 @@ void TPngPicture::LoadFromStream(TStream& stream) {
     if (SameText(text.Keyword(), kSkinOptionsKeyword) && !text.TextBytes.empty())
       ReadSkinOptions(text.Text(), options);
   }
+  TSharedImageHold hold;
+  TChunkIDAT* idat = list.Find<TChunkIDAT>();
+  if (TPngImageDataList* shared_list = PngImageDataList(); shared_list && idat && idat->HasRun()) {
+    // The compressed run goes to the shared entry of its header and bytes;
+    // a collision with another header keeps it here, decoded privately.
+    auto run = std::make_unique<TCompressedRun>(std::move(idat->Run));
+    idat->Run.clear();
+    hold = shared_list->ShareByStream(HeaderBytesOf(*list.Header()), run);
+    if (!hold) idat->Run = std::move(*run);
+  }
   chunks_ = std::move(list);
+  shared_ = std::move(hold);
   std::memcpy(GammaTable, gamma, sizeof gamma);
   std::memcpy(InverseGammaTable, inverse, sizeof inverse);
   Options = options;
   AlphaMode = TPngAlphaMode::Straight;
+  if (!shared_) EnsureDecoded();
 }
 
 void TPngPicture::UpdateSkinOptionsChunk() const {
@@ -502,6 +643,7 @@ void TPngPicture::UpdateSkinOptionsChunk() const {
 }
 
 void TPngPicture::SaveToStream(TStream& stream) const {
+  EnsureDecoded();
   UpdateSkinOptionsChunk();
   TPngSaveOptions options;
   options.Filters = Filters;
@@ -516,11 +658,16 @@ void TPngPicture::Assign(const TPngPicture& source) {
   if (&source == this) return;
   TPNGList list;
   list.SetBuilding(true);
-  if (const TChunkIHDR* source_header = source.Header()) {
+  TSharedImageHold hold;
+  if (TChunkIHDR* source_header = source.Header()) {
+    TPngImageDataList* shared_list = PngImageDataList();
+    if (shared_list && ShareAllowed && source.ShareAllowed)
+      hold = shared_list->ShareByContent(*source_header, source.shared_);
+    if (!hold) source.EnsureDecoded();
     for (size_t i = 0; i < source.chunks_.Count(); ++i) {
       const TChunk& chunk = source.chunks_.Item(i);
       if (&chunk == source_header) {
-        list.Add(CloneHeader(*source_header));
+        list.Add(CloneHeader(*source_header, bool(hold)));
       } else {
         list.Add(CloneChunk(chunk, *source_header, list));
       }
@@ -528,6 +675,7 @@ void TPngPicture::Assign(const TPngPicture& source) {
   }
   list.SetBuilding(false);
   chunks_ = std::move(list);
+  shared_ = std::move(hold);
   Filters = source.Filters;
   CompressionLevel = source.CompressionLevel;
   InterlaceMethod = source.InterlaceMethod;

@@ -7,8 +7,12 @@
 // loading and saving. TPngImage (Windows) adds the device side: the device
 // bitmap colour type, canvases and drawing.
 //
-// Pixels are decoded on first need (EnsureDecoded): a loaded picture keeps
-// only the captured image data until then.
+// Pixels are shared while the image engine runs (its list of shared decoded
+// image data exists): a loaded picture attaches to the entry of its
+// compressed image data and decodes them on first need (EnsureDecoded), once
+// for every picture loaded from the same data; a copy shares the decoded
+// buffers of its source. Every change of pixels or alpha detaches first
+// (Unshare). Without the list a loaded picture is decoded at once.
 
 #include <cstdint>
 
@@ -16,6 +20,7 @@
 #include "engine/image/pixels/pixel_view.h"
 #include "engine/image/png/png_chunks.h"
 #include "engine/image/png/png_io.h"
+#include "engine/image/shared/png_image_data_list.h"
 #include "rtl/streams.h"
 
 // The most pixels a loaded picture may have: its 32-bit form (what a device
@@ -61,10 +66,24 @@ class TPngPicture {
   // Sides above 65535 or negative: EPngInvalidSize.
   void CreateBlank(uint8_t color_type, uint8_t bit_depth, bool want_32bit, int32_t height, int32_t width);
 
-  // Decodes captured image data into pixels, once. Raises the decoder's
-  // errors (the pixels are then zeros).
+  // Decodes captured image data into pixels, once. Data that do not decode
+  // leave the pixels zeros (fully transparent) and raise only under the
+  // diagnostic switch (image_diagnostics.h); a failed allocation raises
+  // EPNGOutMemory and leaves the picture undecoded.
   void EnsureDecoded() const;
   bool HasPixels() const;
+
+  // ---- Shared decoded data.
+  // The entry this picture is attached to, or nullptr.
+  TPngImageData* SharedData() const { return shared_.Entry(); }
+  // Copy-on-write: afterwards the picture's pixels, alpha and extra bytes
+  // are its own (taken over when it was the only one attached, else
+  // copied). Every writer calls it first.
+  void Unshare() const;
+  // Takes `other`'s chunks, attachment, settings and options (not
+  // ShareAllowed, which belongs to the holder); `other` is left empty. For
+  // pictures built aside and then put in place.
+  void TakeOver(TPngPicture& other);
 
   // Truecolour (types 2 and 6) in 24 bits becomes type 6 with 32-bit pixels,
   // the alpha inside (straight); an alpha plane is kept (one of 255 made when
@@ -92,9 +111,13 @@ class TPngPicture {
   // 0 none, 1 one transparent colour, 2 per-pixel alpha.
   int TransparencyMode() const;
 
-  // Row pointers into the decoded pixels / alpha plane, or nullptr.
+  // Row pointers into the decoded pixels / alpha plane, or nullptr, for
+  // writing (the picture detaches from shared data first) ...
   uint8_t* PixelLine(int32_t row) const;
   uint8_t* AlphaLine(int32_t row) const;
+  // ... and for reading only.
+  const uint8_t* ReadPixelLine(int32_t row) const;
+  const uint8_t* ReadAlphaLine(int32_t row) const;
 
   // Colours as red | green << 8 | blue << 16 (| alpha << 24 for 32-bit
   // pixels); out of range reads 0. Not for the device-bitmap type (0).
@@ -111,13 +134,22 @@ class TPngPicture {
   // match Options, every other chunk is written as it is.
   void SaveToStream(TStream& stream) const;
 
-  // A copy of `source`: chunks, settings, options, pixels.
+  // A copy of `source`: chunks, settings, options, pixels. When both allow
+  // sharing and the list exists, the copy shares the source's decoded
+  // buffers (the source's own move into the list's entry); a source whose
+  // pixels are not its own memory (a device section's bits) is copied.
   void Assign(const TPngPicture& source);
   // Same size, type, options and decoded pixels.
   bool Equals(const TPngPicture& other) const;
 
  private:
   void UpdateSkinOptionsChunk() const;
+  // Decoding of an attached picture through its entry's claims.
+  void DecodeShared() const;
+  void DecodePrivately() const;
+  // The attachment; declared first so that it is released after the chunks
+  // it lends buffers to.
+  mutable TSharedImageHold shared_;
   mutable TPNGList chunks_;
   uint32_t max_idat_size_ = 65535;
 };

@@ -122,18 +122,26 @@ void TChunkIHDR::SaveData(std::vector<uint8_t>& out, const TChunkIHDR&) const {
   out.push_back(BitDepth == 2 ? 0 : InterlaceMethod);
 }
 
-void TChunkIHDR::PrepareLayout(bool want_32bit, bool zeroed) {
+TPngLayoutSizes TChunkIHDR::LayoutSizes(bool want_32bit) const {
   if (Width < 0 || Height < 0 || Width > kPngMaxSide || Height > kPngMaxSide)
     RaisePng<EPngInvalidSize>(u"Invalid PNG image size.");
-  const int bits = LayoutBitsPerPixel(ColorType, BitDepth, want_32bit);
-  const uint64_t stride = LayoutBytesPerRow(uint32_t(Width), bits);
-  const uint64_t pixel_bytes = stride * uint64_t(Height);
-  const bool alpha = LayoutHasAlphaPlane(ColorType, bits);
+  TPngLayoutSizes sizes;
+  sizes.Bits = LayoutBitsPerPixel(ColorType, BitDepth, want_32bit);
+  sizes.Pixels = LayoutBytesPerRow(uint32_t(Width), sizes.Bits) * uint64_t(Height);
+  sizes.HasAlpha = LayoutHasAlphaPlane(ColorType, sizes.Bits);
+  sizes.HasExtra = BitDepth == 16;
+  if (sizes.HasAlpha) sizes.Alpha = uint64_t(Width) * uint64_t(Height);
+  if (sizes.HasExtra) sizes.Extra = sizes.Pixels;
+  return sizes;
+}
+
+void TChunkIHDR::PrepareLayout(bool want_32bit, bool zeroed) {
+  const TPngLayoutSizes sizes = LayoutSizes(want_32bit);
   TPngBuffer pixels, alpha_plane, extra;
-  pixels.Allocate(pixel_bytes, zeroed, Width, Height);
-  if (alpha) alpha_plane.Allocate(uint64_t(Width) * uint64_t(Height), zeroed, Width, Height);
-  if (BitDepth == 16) extra.Allocate(pixel_bytes, zeroed, Width, Height);
-  SetPixelInfoHeader(PixelInfo, Width, Height, bits);
+  pixels.Allocate(sizes.Pixels, zeroed, Width, Height);
+  if (sizes.HasAlpha) alpha_plane.Allocate(sizes.Alpha, zeroed, Width, Height);
+  if (sizes.HasExtra) extra.Allocate(sizes.Extra, zeroed, Width, Height);
+  SetPixelInfoHeader(PixelInfo, Width, Height, sizes.Bits);
   PixelData = std::move(pixels);
   AlphaData = std::move(alpha_plane);
   ExtraData = std::move(extra);

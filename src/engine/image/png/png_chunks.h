@@ -20,8 +20,20 @@ using TPngChunkType = std::array<char, 4>;
 class TPNGList;
 class TChunkIHDR;
 
+// What the engine's layout of a header needs: its bits per pixel, which
+// buffers it has and their sizes.
+struct TPngLayoutSizes {
+  int Bits = 0;
+  bool HasAlpha = false;  // an alpha plane (types 4, and 6 in 24 bits)
+  bool HasExtra = false;  // low bytes of 16-bit samples
+  uint64_t Pixels = 0;
+  uint64_t Alpha = 0;
+  uint64_t Extra = 0;
+};
+
 // A pixel buffer: plain memory owned by its holder, or memory it borrows
-// from someone who outlives the borrowing (the bits of a device section).
+// from someone who outlives the borrowing (the bits of a device section, or
+// the buffers of the shared decoded data its picture holds on to).
 struct TPngBuffer {
   std::unique_ptr<uint8_t[]> Bytes;
   size_t Size = 0;
@@ -33,6 +45,12 @@ struct TPngBuffer {
   // Allocates `size` bytes (zeroed when asked), or raises EPNGOutMemory with
   // the size and the picture's width and height in the message.
   void Allocate(uint64_t size, bool zeroed, int64_t width, int64_t height);
+  // Takes over memory allocated as an array of `size` bytes.
+  void Adopt(std::unique_ptr<uint8_t[]> bytes, size_t size) {
+    Bytes = std::move(bytes);
+    Borrowed = nullptr;
+    Size = size;
+  }
   // Frees own memory and points at `bits` (owned elsewhere) instead.
   void Borrow(uint8_t* bits, size_t size) {
     Bytes.reset();
@@ -94,6 +112,9 @@ class TChunkIHDR : public TChunk {
   int LayoutBits() const { return PixelInfo.Header.biBitCount; }
   size_t BytesPerRow() const { return size_t(LayoutBytesPerRow(uint32_t(Width), LayoutBits())); }
 
+  // The layout for these header values (32-bit for type 6 when asked);
+  // raises EPngInvalidSize for sides outside 0..65535.
+  TPngLayoutSizes LayoutSizes(bool want_32bit) const;
   // Sets PixelInfo's header for the layout (32-bit for type 6 when asked) and
   // allocates the pixel, alpha and extra buffers the layout needs, zeroed
   // unless the caller fills every byte itself (the decoder does). Sizes are

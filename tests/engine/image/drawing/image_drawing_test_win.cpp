@@ -26,6 +26,7 @@
 #include "engine/image/pixels/source_pixels.h"
 #include "engine/image/pixels/vector_level.h"
 #include "engine/image/png/png_errors.h"
+#include "engine/image/shared/image_diagnostics.h"
 #include "test_surface_win.h"
 
 namespace {
@@ -500,7 +501,9 @@ TEST(ImageDrawing, DataThatDoesNotDecodeNeverRaisesWhenPainted) {
   spoiled.SetPosition(0);
   TPngImagePtr same(CreateObject<TPngImage>());
   same->LoadFromStream(spoiled);
+  SetImageDiagnostics(true);  // the decoder's error is raised only under the diagnostic switch
   EXPECT_THROW(same->Picture().EnsureDecoded(), EPngError) << "the data really does not decode";
+  SetImageDiagnostics(false);
   TTestSurface surface(TSurfaceKind::Dib32, 10, 10);
   EXPECT_NO_THROW(Draw(*image, surface.Dc(), {0, 0, 8, 8, 0, 0, 8, 8}));
   EXPECT_NO_THROW(Draw(*image, surface.Dc(), {0, 0, 8, 8, 0, 0, 8, 8, 100}));
