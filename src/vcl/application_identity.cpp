@@ -18,7 +18,17 @@ TApplicationIdentity& ApplicationIdentity() {
 String ApplicationTitle() {
   const String& title = ApplicationIdentity().title;
   if (!title.empty()) return title;
-  wchar_t path[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return ChangeFileExt(ExtractFileName(FromWide(path, length)), u"");
+  return ChangeFileExt(ExtractFileName(ExecutableFileName()), u"");
+}
+
+String ExecutableFileName() {
+  String path(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, WideBuffer(path), DWORD(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
 }

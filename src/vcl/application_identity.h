@@ -20,3 +20,6 @@ TApplicationIdentity& ApplicationIdentity();
 // The title, or the executable's file name without its extension while no
 // title is set.
 String ApplicationTitle();
+
+// The running program's file, with its full path (of any length).
+String ExecutableFileName();

@@ -113,16 +113,20 @@ void WritePictureData(const TPicture& picture, TStream& stream) {
 
 }  // namespace
 
-void DefaultPictureDefineProperties(TPicture& picture, TFiler& filer) {
+void DefinePictureData(TPicture& picture, TFiler& filer, const TStreamProc& read, const TStreamProc& write) {
   const TGraphic* graphic = picture.Graphic();
   bool has_data = graphic != nullptr;
   if (auto* ancestor = ObjectAs<TPicture>(filer.Ancestor())) {
     const TGraphic* theirs = ancestor->Graphic();
     has_data = !(graphic == theirs || (graphic && theirs && graphic->Equals(theirs)));
   }
-  filer.DefineBinaryProperty(
-      u"Data", [&picture](TStream& stream) { ReadPictureData(picture, stream); },
-      [&picture](TStream& stream) { WritePictureData(picture, stream); }, has_data);
+  filer.DefineBinaryProperty(u"Data", read, write, has_data);
+}
+
+void DefaultPictureDefineProperties(TPicture& picture, TFiler& filer) {
+  DefinePictureData(
+      picture, filer, [&picture](TStream& stream) { ReadPictureData(picture, stream); },
+      [&picture](TStream& stream) { WritePictureData(picture, stream); });
 }
 
 void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name) {

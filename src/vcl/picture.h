@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "rtl/classes.h"
+#include "rtl/filer.h"
 #include "vcl/graphic.h"
 
 class TBitmap;
@@ -70,6 +71,12 @@ class TPicture : public TPersistent {
 
   TGraphicPtr graphic_;
 };
+
+// Defines the binary "Data" property with `read` and `write`: it is written
+// when the picture has a graphic and no ancestor, or when its graphic
+// differs from the ancestor picture's. The framework's own and a
+// replacement's streaming share this rule.
+void DefinePictureData(TPicture& picture, TFiler& filer, const TStreamProc& read, const TStreamProc& write);
 
 // The framework's own "Data" property and file loading.
 void DefaultPictureDefineProperties(TPicture& picture, TFiler& filer);

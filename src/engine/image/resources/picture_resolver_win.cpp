@@ -12,25 +12,14 @@
 #include "engine/image/rdg/rdg_image_win.h"
 #include "engine/image/resources/picture_location.h"
 #include "rtl/exceptions.h"
+#include "rtl/filenames.h"
 #include "rtl/filesystem.h"
 #include "rtl/numbers.h"
 #include "rtl/stringlist.h"
 #include "rtl/wide_string.h"
+#include "vcl/application_identity.h"
 
 namespace {
-
-String ExecutableFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return FromWide(path.c_str(), path.find_last_of(L"\\/") + 1);
-}
 
 // Everything the resolver keeps between start-up and shut-down.
 struct TResolverState {
@@ -177,7 +166,7 @@ void FetchPictureData(TStream& stream, const String& name) {
     hook = Sources().hook;
     function = Sources().function;
   }
-  const String exe_folder = g_state ? g_state->exe_folder : ExecutableFolder();
+  const String exe_folder = g_state ? g_state->exe_folder : ExtractFilePath(ExecutableFileName());
   const TPictureLocation location = LocatePicture(name, root, exe_folder);
   // A name that would lead out of the executable's folder is no picture.
   if (!location.Safe) return;
@@ -202,7 +191,7 @@ bool StartImageResources() {
   // a NaN instead of stopping the program.
   state->saved_fp_control = _controlfp(0, 0);
   _controlfp(_EM_INVALID, _EM_INVALID);
-  state->exe_folder = ExecutableFolder();
+  state->exe_folder = ExtractFilePath(ExecutableFileName());
   g_state = std::move(state);
   SetRdgNameResolver([](const String& name) { return ResolvePicture(nullptr, name); });
   return true;

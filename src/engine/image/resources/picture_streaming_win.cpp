@@ -67,14 +67,9 @@ void EnginePictureDefineProperties(TPicture& picture, TFiler& filer) {
     graphic->DefineProperties(filer);
     return;
   }
-  bool has_data = graphic != nullptr;
-  if (auto* ancestor = ObjectAs<TPicture>(filer.Ancestor())) {
-    const TGraphic* theirs = ancestor->Graphic();
-    has_data = !(graphic == theirs || (graphic && theirs && graphic->Equals(theirs)));
-  }
-  filer.DefineBinaryProperty(
-      u"Data", [&picture](TStream& stream) { ReadPictureData(picture, stream); },
-      [&picture](TStream& stream) { WritePictureData(picture, stream); }, has_data);
+  DefinePictureData(
+      picture, filer, [&picture](TStream& stream) { ReadPictureData(picture, stream); },
+      [&picture](TStream& stream) { WritePictureData(picture, stream); });
 }
 
 void EnginePictureLoadFromFile(TPicture& picture, const String& file_name) {
