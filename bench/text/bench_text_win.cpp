@@ -30,6 +30,7 @@
 #include "engine/style/drawing_redirection_win.h"
 #include "engine/style/text_area.h"
 #include "engine/style/text_redirection_win.h"
+#include "../../tests/vcl/dib_surface.h"
 
 // Every heap allocation of the program is counted.
 namespace {
@@ -48,33 +49,14 @@ namespace {
 
 constexpr int kCalls = 100;
 
-struct TSurface {
-  TSurface(int32_t width, int32_t height) : Width(width), Height(height) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    Dc = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    Pixels = static_cast<uint32_t*>(bits);
-    Old = SelectObject(Dc, Bitmap);
-    SetBkMode(Dc, TRANSPARENT);
-    AddAlphaPreservingDc(Dc);
+// A transparent 32-bit surface the engine preserves alpha on.
+struct TSurface : DibSurface {
+  TSurface(int32_t width, int32_t height) : DibSurface(width, height, 0) {
+    SetBkMode(dc(), TRANSPARENT);
+    AddAlphaPreservingDc(dc());
   }
-  ~TSurface() {
-    RemoveAlphaPreservingDc(Dc);
-    SelectObject(Dc, Old);
-    DeleteObject(Bitmap);
-    DeleteDC(Dc);
-  }
-  void Clear() {
-    GdiFlush();
-    std::memset(Pixels, 0, size_t(Width) * size_t(Height) * 4);
-  }
-  int32_t Width, Height;
-  HDC Dc;
-  HBITMAP Bitmap;
-  HGDIOBJ Old;
-  uint32_t* Pixels;
+  ~TSurface() { RemoveAlphaPreservingDc(dc()); }
+  void Clear() { Fill(0); }
 };
 
 struct TCase {
@@ -194,20 +176,20 @@ void Run() {
     for (const bool antialiased : {false, true}) {
       for (const bool shadow : {false, true}) {
         HFONT font = MakeFont(c, antialiased);
-        HGDIOBJ old_font = SelectObject(surface.Dc, font);
-        SetTextColor(surface.Dc, RGB(0x20, 0x20, 0x20));
+        HGDIOBJ old_font = SelectObject(surface.dc(), font);
+        SetTextColor(surface.dc(), RGB(0x20, 0x20, 0x20));
         const UINT format = c.Format | (shadow ? UINT(kTextShadowFlag) : 0);
         const auto engine = [&] {
           for (int i = 0; i < kCalls; ++i) {
             RECT r = c.Rect;
-            DrawTextW(surface.Dc, c.Text, -1, &r, format);
+            DrawTextW(surface.dc(), c.Text, -1, &r, format);
           }
           GdiFlush();
         };
         const auto platform = [&] {
           for (int i = 0; i < kCalls; ++i) {
             RECT r = c.Rect;
-            platform_draw_text(surface.Dc, c.Text, -1, &r, c.Format);
+            platform_draw_text(surface.dc(), c.Text, -1, &r, c.Format);
           }
           GdiFlush();
         };
@@ -218,13 +200,13 @@ void Run() {
         const double allocations = double(g_allocations.load() - before) / kCalls;
         const double reference = bench::BestSeconds(platform, 15) / kCalls;
         const double ours = bench::BestSeconds(engine, 15) / kCalls;
-        const TPixelWork pixel_work = PixelWork(surface.Dc, c, shadow, antialiased);
+        const TPixelWork pixel_work = PixelWork(surface.dc(), c, shadow, antialiased);
         const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
                                  (shadow ? ", shadow" : "");
         std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%%\n", name.c_str(), reference * 1e6,
                     ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
                     100.0 * pixel_work.Kernel / ours, 100.0 * pixel_work.Blur / ours, 100.0 * pixel_work.Compose / ours);
-        SelectObject(surface.Dc, old_font);
+        SelectObject(surface.dc(), old_font);
         DeleteObject(font);
       }
     }

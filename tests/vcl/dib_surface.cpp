@@ -1,5 +1,6 @@
 #include "dib_surface.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 DibSurface::DibSurface(int width, int height, uint32_t fill) : width_(width), height_(height) {
@@ -32,6 +33,16 @@ uint32_t DibSurface::Pixel(int x, int y) const {
 void DibSurface::Fill(uint32_t argb) {
   GdiFlush();
   for (int i = 0; i < width_ * height_; ++i) bits_[i] = argb;
+}
+
+std::vector<uint32_t> DibSurface::Pixels() const {
+  GdiFlush();
+  return {bits_, bits_ + size_t(width_) * size_t(height_)};
+}
+
+void DibSurface::SetPixels(const std::vector<uint32_t>& pixels) {
+  GdiFlush();
+  std::copy_n(pixels.begin(), std::min(pixels.size(), size_t(width_) * size_t(height_)), bits_);
 }
 
 int DibSurface::CountOther(int left, int top, int right, int bottom, uint32_t rgb) const {

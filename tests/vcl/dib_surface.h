@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DibSurface {
  public:
@@ -22,6 +23,9 @@ class DibSurface {
   // The colour without alpha, as 0xRRGGBB.
   uint32_t Rgb(int x, int y) const { return Pixel(x, y) & 0xFFFFFF; }
   void Fill(uint32_t argb);
+  // Every pixel, row by row from the top, as stored.
+  std::vector<uint32_t> Pixels() const;
+  void SetPixels(const std::vector<uint32_t>& pixels);
   // Number of pixels in [left, right) x [top, bottom) whose RGB is not `rgb`.
   int CountOther(int left, int top, int right, int bottom, uint32_t rgb) const;
   // The surface as rows of characters ('.' for `background`, '#' otherwise),

@@ -23,6 +23,8 @@
 #include "engine/style/drawing_redirection_win.h"
 #include "vcl/colors.h"
 
+#include "../../vcl/dib_surface.h"
+
 namespace {
 
 constexpr int kWidth = 24, kHeight = 18;
@@ -34,53 +36,27 @@ decltype(Declared) Platform(const char* dll, const char* name) {
   return reinterpret_cast<decltype(Declared)>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(dll), name)));
 }
 
-// A top-down 32-bit DIB section in a memory DC, optionally registered as
-// alpha-preserving. Pixels read as 0xAARRGGBB.
-struct TSurface {
-  explicit TSurface(bool preserving) : preserving_(preserving) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), kWidth, -kHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, dib);
-    if (preserving_) AddAlphaPreservingDc(dc);
+// The test surface, optionally registered as alpha-preserving. Pixels read
+// as 0xAARRGGBB.
+struct TSurface : DibSurface {
+  explicit TSurface(bool preserving) : DibSurface(kWidth, kHeight, 0), preserving_(preserving) {
+    if (preserving_) AddAlphaPreservingDc(dc());
   }
   ~TSurface() {
-    if (preserving_) RemoveAlphaPreservingDc(dc);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(dib);
+    if (preserving_) RemoveAlphaPreservingDc(dc());
   }
-  TSurface(const TSurface&) = delete;
-  TSurface& operator=(const TSurface&) = delete;
 
   // Premultiplied pixels of every alpha, transparent and opaque ones among them.
   void FillPattern() {
-    GdiFlush();
+    std::vector<uint32_t> pixels(size_t(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
         const uint32_t alpha = (x * 37 + y * 91) & 0xFF;
         const uint32_t c = (x * 13 + y * 7) % (alpha + 1);
-        bits[y * kWidth + x] = alpha << 24 | c << 16 | (alpha - c) << 8 | c / 2;
+        pixels[size_t(y) * kWidth + x] = alpha << 24 | c << 16 | (alpha - c) << 8 | c / 2;
       }
+    SetPixels(pixels);
   }
-  void Fill(uint32_t pixel) {
-    GdiFlush();
-    std::fill_n(bits, kWidth * kHeight, pixel);
-  }
-  std::vector<uint32_t> Pixels() const {
-    GdiFlush();
-    return {bits, bits + kWidth * kHeight};
-  }
-  void SetPixels(const std::vector<uint32_t>& pixels) {
-    GdiFlush();
-    std::copy(pixels.begin(), pixels.end(), bits);
-  }
-
-  HBITMAP dib = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* bits = nullptr;
 
  private:
   bool preserving_;
@@ -220,8 +196,8 @@ class RedirectedDrawing : public ::testing::Test {
     TSurface oracle(false);
     oracle.Fill(kMarker);
     TObjects objects;
-    Apply(oracle.dc, s, objects, true);
-    platform_draw(oracle.dc);
+    Apply(oracle.dc(), s, objects, true);
+    platform_draw(oracle.dc());
     const std::vector<uint32_t> drawn = oracle.Pixels();
     std::vector<uint32_t> expected = original;
     for (size_t i = 0; i < drawn.size(); ++i) {
@@ -241,8 +217,8 @@ class RedirectedDrawing : public ::testing::Test {
     TSurface oracle(false);
     oracle.SetPixels(original);
     TObjects objects;
-    Apply(oracle.dc, s, objects, true);
-    platform_draw(oracle.dc);
+    Apply(oracle.dc(), s, objects, true);
+    platform_draw(oracle.dc());
     std::vector<uint32_t> expected = oracle.Pixels();
     for (size_t i = 0; i < expected.size(); ++i)
       if (expected[i] != original[i]) expected[i] |= 0xFF000000;
@@ -312,8 +288,8 @@ TEST_F(RedirectedDrawing, ShapesGetTheirColoursAndAlphaAndLeaveTheRestOfTheSurfa
         return !call.Filled || (drawn & 0xFFFFFF) == pen_pixel;
       });
       TObjects objects;
-      Apply(surface.dc, s, objects, false);
-      EXPECT_TRUE(call.Draw(surface.dc, false));
+      Apply(surface.dc(), s, objects, false);
+      EXPECT_TRUE(call.Draw(surface.dc(), false));
       EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
     }
   }
@@ -335,8 +311,8 @@ TEST_F(RedirectedDrawing, MixModesAndPatternsTakeThePixelsTheDrawingChanged) {
       const std::vector<uint32_t> original = surface.Pixels();
       const auto expected = ExpectedByCompare(s, [&](HDC dc) { return call.Draw(dc, true); }, original);
       TObjects objects;
-      Apply(surface.dc, s, objects, false);
-      EXPECT_TRUE(call.Draw(surface.dc, false));
+      Apply(surface.dc(), s, objects, false);
+      EXPECT_TRUE(call.Draw(surface.dc(), false));
       EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
     }
   }
@@ -350,17 +326,17 @@ TEST_F(RedirectedDrawing, ShapesWithNothingToShowOrNothingVisible) {
     const std::vector<uint32_t> original = surface.Pixels();
     TObjects objects;
     // R2_NOP, and a hollow brush with a null pen, draw nothing and succeed.
-    Apply(surface.dc, {"nop", PS_SOLID, 1, 0x00203040, TState::Solid, 0x00C08040, R2_NOP}, objects, false);
-    EXPECT_TRUE(call.Draw(surface.dc, false));
-    Apply(surface.dc, {"clNone pen, xor", PS_SOLID, 1, COLORREF(clNone), TState::Hollow, 0, R2_XORPEN}, objects, false);
-    EXPECT_TRUE(call.Draw(surface.dc, false));
+    Apply(surface.dc(), {"nop", PS_SOLID, 1, 0x00203040, TState::Solid, 0x00C08040, R2_NOP}, objects, false);
+    EXPECT_TRUE(call.Draw(surface.dc(), false));
+    Apply(surface.dc(), {"clNone pen, xor", PS_SOLID, 1, COLORREF(clNone), TState::Hollow, 0, R2_XORPEN}, objects, false);
+    EXPECT_TRUE(call.Draw(surface.dc(), false));
     EXPECT_TRUE(SamePixels(surface.Pixels(), original));
     // An empty clip box: nothing, and FALSE.
     HRGN empty = CreateRectRgn(0, 0, 0, 0);
-    SelectClipRgn(surface.dc, empty);
+    SelectClipRgn(surface.dc(), empty);
     DeleteObject(empty);
-    Apply(surface.dc, {"opaque"}, objects, false);
-    EXPECT_FALSE(call.Draw(surface.dc, false));
+    Apply(surface.dc(), {"opaque"}, objects, false);
+    EXPECT_FALSE(call.Draw(surface.dc(), false));
     EXPECT_TRUE(SamePixels(surface.Pixels(), original));
   }
   // A filled shape with no pen and a clNone brush clears to transparent black.
@@ -368,8 +344,8 @@ TEST_F(RedirectedDrawing, ShapesWithNothingToShowOrNothingVisible) {
   surface.FillPattern();
   std::vector<uint32_t> expected = surface.Pixels();
   TObjects objects;
-  Apply(surface.dc, {"clear", PS_NULL, 1, 0, TState::Solid, COLORREF(clNone)}, objects, false);
-  EXPECT_TRUE(Rectangle(surface.dc, 2, 3, 8, 9));
+  Apply(surface.dc(), {"clear", PS_NULL, 1, 0, TState::Solid, COLORREF(clNone)}, objects, false);
+  EXPECT_TRUE(Rectangle(surface.dc(), 2, 3, 8, 9));
   for (int y = 3; y < 8; ++y)  // a rectangle without pen leaves its right and bottom edges
     for (int x = 2; x < 7; ++x) expected[y * kWidth + x] = 0;
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
@@ -379,11 +355,11 @@ TEST_F(RedirectedDrawing, LineToMovesTheCurrentPositionOnEveryPath) {
   for (COLORREF pen : {COLORREF(0x00203040), COLORREF(0x80203040)}) {
     TSurface surface(true);
     TObjects objects;
-    Apply(surface.dc, {"line", PS_SOLID, 1, pen, TState::Hollow}, objects, false);
-    MoveToEx(surface.dc, 1, 1, nullptr);
-    LineTo(surface.dc, 9, 4);
+    Apply(surface.dc(), {"line", PS_SOLID, 1, pen, TState::Hollow}, objects, false);
+    MoveToEx(surface.dc(), 1, 1, nullptr);
+    LineTo(surface.dc(), 9, 4);
     POINT at{};
-    GetCurrentPositionEx(surface.dc, &at);
+    GetCurrentPositionEx(surface.dc(), &at);
     EXPECT_EQ(at.x, 9);
     EXPECT_EQ(at.y, 4);
   }
@@ -442,8 +418,8 @@ TEST_F(RedirectedDrawing, FillRectAndFrameRectWithEachKindOfBrush) {
           return BOOL(frame ? platform_frame(dc, &rect, plain) : platform_fill(dc, &rect, plain));
         };
         const auto expected = ExpectedByMarker(c.State, platform, original, [](uint32_t) { return false; });
-        Apply(surface.dc, c.State, objects, false);
-        EXPECT_TRUE(frame ? FrameRect(surface.dc, &rect, brush) : FillRect(surface.dc, &rect, brush));
+        Apply(surface.dc(), c.State, objects, false);
+        EXPECT_TRUE(frame ? FrameRect(surface.dc(), &rect, brush) : FillRect(surface.dc(), &rect, brush));
         EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
       }
     }
@@ -456,11 +432,11 @@ TEST_F(RedirectedDrawing, FillRectWithClNoneOrHollowBrush) {
   std::vector<uint32_t> expected = surface.Pixels();
   HBRUSH none = CreateSolidBrush(COLORREF(clNone));
   const RECT rect{3, 2, 20, 15};
-  EXPECT_TRUE(FillRect(surface.dc, &rect, none));
-  EXPECT_TRUE(FrameRect(surface.dc, &rect, none));
+  EXPECT_TRUE(FillRect(surface.dc(), &rect, none));
+  EXPECT_TRUE(FrameRect(surface.dc(), &rect, none));
   DeleteObject(none);
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected)) << "clNone draws nothing";
-  EXPECT_TRUE(FillRect(surface.dc, &rect, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
+  EXPECT_TRUE(FillRect(surface.dc(), &rect, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))));
   for (int y = rect.top; y < rect.bottom; ++y)
     for (int x = rect.left; x < rect.right; ++x) expected[y * kWidth + x] = 0;
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected)) << "a hollow brush clears to transparent black";
@@ -473,7 +449,7 @@ std::vector<uint32_t> OpaqueWherePlatformDraws(const TDraw& platform_draw, const
                                                bool white_shows_surface) {
   TSurface oracle(false);
   oracle.Fill(kMarker);
-  platform_draw(oracle.dc);
+  platform_draw(oracle.dc());
   const std::vector<uint32_t> drawn = oracle.Pixels();
   std::vector<uint32_t> expected = original;
   for (size_t i = 0; i < drawn.size(); ++i) {
@@ -520,7 +496,7 @@ TEST_F(RedirectedDrawing, EdgesAndFrameControlsRepairEveryPixelTheyDraw) {
     surface.FillPattern();
     const auto expected =
         OpaqueWherePlatformDraws([&](HDC dc) { return c.Draw(dc, true); }, surface.Pixels(), c.WhiteShowsSurface);
-    EXPECT_TRUE(c.Draw(surface.dc, false));
+    EXPECT_TRUE(c.Draw(surface.dc(), false));
     EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
   }
 }
@@ -544,24 +520,24 @@ TEST_F(RedirectedDrawing, BlitsKeepTheSurfaceAlphaValid) {
   TSurface surface(true);
   surface.FillPattern();
   std::vector<uint32_t> expected = surface.Pixels();
-  EXPECT_TRUE(BitBlt(surface.dc, 2, 3, 8, 8, source, 0, 0, SRCCOPY));
-  EXPECT_TRUE(StretchBlt(surface.dc, 12, 1, 8, 16, source, 0, 0, 8, 8, SRCCOPY));
+  EXPECT_TRUE(BitBlt(surface.dc(), 2, 3, 8, 8, source, 0, 0, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(surface.dc(), 12, 1, 8, 16, source, 0, 0, 8, 8, SRCCOPY));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) expected[(3 + y) * kWidth + 2 + x] = source_pixel(x, y);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) expected[(1 + y) * kWidth + 12 + x] = source_pixel(x, y / 2);
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected)) << "copies from 24 bits arrive opaque";
 
-  EXPECT_TRUE(BitBlt(surface.dc, 1, 1, 3, 2, nullptr, 0, 0, BLACKNESS));
+  EXPECT_TRUE(BitBlt(surface.dc(), 1, 1, 3, 2, nullptr, 0, 0, BLACKNESS));
   for (int y = 1; y < 3; ++y)
     for (int x = 1; x < 4; ++x) expected[y * kWidth + x] = 0xFF000000;
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected)) << "BLACKNESS is opaque black";
 
-  EXPECT_TRUE(BitBlt(surface.dc, 0, 10, 4, 4, source, 0, 0, SRCINVERT));
+  EXPECT_TRUE(BitBlt(surface.dc(), 0, 10, 4, 4, source, 0, 0, SRCINVERT));
   {
     TSurface oracle(false);
     oracle.SetPixels(expected);
-    Platform<&::BitBlt>("gdi32.dll", "BitBlt")(oracle.dc, 0, 10, 4, 4, source, 0, 0, SRCINVERT);
+    Platform<&::BitBlt>("gdi32.dll", "BitBlt")(oracle.dc(), 0, 10, 4, 4, source, 0, 0, SRCINVERT);
     const auto xored = oracle.Pixels();
     for (int y = 10; y < 14; ++y)
       for (int x = 0; x < 4; ++x) expected[y * kWidth + x] = xored[y * kWidth + x] | 0xFF000000;
@@ -573,11 +549,11 @@ TEST_F(RedirectedDrawing, BlitsKeepTheSurfaceAlphaValid) {
   other.FillPattern();
   TSurface reference(false);
   reference.SetPixels(surface.Pixels());
-  EXPECT_TRUE(BitBlt(surface.dc, 5, 5, 10, 10, other.dc, 3, 3, SRCCOPY));
-  EXPECT_TRUE(BitBlt(surface.dc, 0, 0, 2, 2, nullptr, 0, 0, WHITENESS));
+  EXPECT_TRUE(BitBlt(surface.dc(), 5, 5, 10, 10, other.dc(), 3, 3, SRCCOPY));
+  EXPECT_TRUE(BitBlt(surface.dc(), 0, 0, 2, 2, nullptr, 0, 0, WHITENESS));
   const auto platform_blt = Platform<&::BitBlt>("gdi32.dll", "BitBlt");
-  platform_blt(reference.dc, 5, 5, 10, 10, other.dc, 3, 3, SRCCOPY);
-  platform_blt(reference.dc, 0, 0, 2, 2, nullptr, 0, 0, WHITENESS);
+  platform_blt(reference.dc(), 5, 5, 10, 10, other.dc(), 3, 3, SRCCOPY);
+  platform_blt(reference.dc(), 0, 0, 2, 2, nullptr, 0, 0, WHITENESS);
   EXPECT_TRUE(SamePixels(surface.Pixels(), reference.Pixels()));
 
   SelectObject(source, source_old);
@@ -589,22 +565,22 @@ TEST_F(RedirectedDrawing, SetPixelSetsTheColourAndReturnsIt) {
   TSurface surface(true);
   surface.FillPattern();
   std::vector<uint32_t> expected = surface.Pixels();
-  EXPECT_EQ(SetPixel(surface.dc, 4, 5, 0x00336699), COLORREF(0x00336699));
+  EXPECT_EQ(SetPixel(surface.dc(), 4, 5, 0x00336699), COLORREF(0x00336699));
   expected[5 * kWidth + 4] = 0xFF996633;
-  EXPECT_EQ(SetPixel(surface.dc, 6, 7, 0x00000000), COLORREF(0));
+  EXPECT_EQ(SetPixel(surface.dc(), 6, 7, 0x00000000), COLORREF(0));
   expected[7 * kWidth + 6] = 0xFF000000;
-  EXPECT_EQ(SetPixel(surface.dc, 8, 9, 0x80336699), COLORREF(0x00336699));
+  EXPECT_EQ(SetPixel(surface.dc(), 8, 9, 0x80336699), COLORREF(0x00336699));
   expected[9 * kWidth + 8] = Composed(expected[9 * kWidth + 8], 0x00336699, 0x80);
-  EXPECT_EQ(SetPixel(surface.dc, 10, 9, COLORREF(clNone)), CLR_INVALID);
+  EXPECT_EQ(SetPixel(surface.dc(), 10, 9, COLORREF(clNone)), CLR_INVALID);
   // Outside the clip region nothing changes; the answer is the platform's
   // (Wine reports the colour, Windows CLR_INVALID).
   TSurface reference(false);
   HRGN clip = CreateRectRgn(0, 0, 3, 3);
-  SelectClipRgn(surface.dc, clip);
-  SelectClipRgn(reference.dc, clip);
+  SelectClipRgn(surface.dc(), clip);
+  SelectClipRgn(reference.dc(), clip);
   DeleteObject(clip);
-  EXPECT_EQ(SetPixel(surface.dc, 12, 12, 0x00336699),
-            Platform<&::SetPixel>("gdi32.dll", "SetPixel")(reference.dc, 12, 12, 0x00336699));
+  EXPECT_EQ(SetPixel(surface.dc(), 12, 12, 0x00336699),
+            Platform<&::SetPixel>("gdi32.dll", "SetPixel")(reference.dc(), 12, 12, 0x00336699));
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
 }
 
@@ -654,8 +630,8 @@ TEST_F(RedirectedDrawing, DrawIconExComposesTheIconsAlphaOrMask) {
   TSurface surface(true);
   surface.FillPattern();
   std::vector<uint32_t> expected = surface.Pixels();
-  EXPECT_TRUE(DrawIconEx(surface.dc, 3, 4, alpha_icon, 0, 0, 0, nullptr, DI_NORMAL));
-  EXPECT_TRUE(DrawIconEx(surface.dc, 13, 2, masked_icon, 8, 16, 0, nullptr, DI_NORMAL));  // stretched to 8 x 16
+  EXPECT_TRUE(DrawIconEx(surface.dc(), 3, 4, alpha_icon, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_TRUE(DrawIconEx(surface.dc(), 13, 2, masked_icon, 8, 16, 0, nullptr, DI_NORMAL));  // stretched to 8 x 16
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       uint32_t& p = expected[(4 + y) * kWidth + 3 + x];
@@ -675,8 +651,8 @@ TEST_F(RedirectedDrawing, DrawIconExThatCannotConvertIsThePlatformsCall) {
   surface.FillPattern();
   reference.FillPattern();
   const HICON bogus = reinterpret_cast<HICON>(uintptr_t(0x5A5A0));
-  EXPECT_EQ(DrawIconEx(surface.dc, 1, 1, bogus, 0, 0, 0, nullptr, DI_NORMAL),
-            platform(reference.dc, 1, 1, bogus, 0, 0, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(DrawIconEx(surface.dc(), 1, 1, bogus, 0, 0, 0, nullptr, DI_NORMAL),
+            platform(reference.dc(), 1, 1, bogus, 0, 0, 0, nullptr, DI_NORMAL));
   EXPECT_TRUE(SamePixels(surface.Pixels(), reference.Pixels()));
 }
 
@@ -696,7 +672,7 @@ TEST_F(RedirectedDrawing, ImageListItemsKeepTheirMaskOrAlpha) {
   TSurface surface(true);
   surface.FillPattern();
   std::vector<uint32_t> expected = surface.Pixels();
-  EXPECT_TRUE(ImageList_DrawEx(list, 0, surface.dc, 5, 6, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL));
+  EXPECT_TRUE(ImageList_DrawEx(list, 0, surface.dc(), 5, 6, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 4; ++x) expected[(6 + y) * kWidth + 5 + x] = 0xFFFF0000;
   EXPECT_TRUE(SamePixels(surface.Pixels(), expected));
@@ -708,7 +684,7 @@ TEST_F(RedirectedDrawing, ImageListItemsKeepTheirMaskOrAlpha) {
   ASSERT_EQ(ImageList_AddIcon(list, icon), 0);
   surface.FillPattern();
   expected = surface.Pixels();
-  EXPECT_TRUE(ImageList_DrawEx(list, 0, surface.dc, 14, 3, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL));
+  EXPECT_TRUE(ImageList_DrawEx(list, 0, surface.dc(), 14, 3, 0, 0, CLR_NONE, CLR_NONE, ILD_NORMAL));
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       uint32_t& p = expected[(3 + y) * kWidth + 14 + x];
@@ -798,9 +774,9 @@ TEST_F(RedirectedDrawing, OnOtherSurfacesEveryFunctionIsThePlatformsOwn) {
       redirected.FillPattern();
       platform.FillPattern();
       TObjects objects;
-      Apply(redirected.dc, state, objects, false);
-      Apply(platform.dc, state, objects, false);
-      EXPECT_EQ(call.Call(redirected.dc, false), call.Call(platform.dc, true));
+      Apply(redirected.dc(), state, objects, false);
+      Apply(platform.dc(), state, objects, false);
+      EXPECT_EQ(call.Call(redirected.dc(), false), call.Call(platform.dc(), true));
       EXPECT_TRUE(SamePixels(redirected.Pixels(), platform.Pixels()));
     }
   }

@@ -24,6 +24,8 @@
 #include "engine/style/drawing_redirection_win.h"
 #include "vcl/label.h"
 
+#include "../../vcl/dib_surface.h"
+
 namespace {
 
 using TF = TRedirectedFunction;
@@ -34,62 +36,29 @@ class TextRedirection : public testing::Test {
   static void TearDownTestSuite() { StopEngine(); }
 };
 
-// A top-down 32-bit DIB section in a memory DC with Tahoma 13 px selected,
-// marked alpha-preserving unless asked otherwise.
-class TSurface {
+// The test surface with Tahoma 13 px selected, marked alpha-preserving
+// unless asked otherwise.
+class TSurface : public DibSurface {
  public:
-  TSurface(int32_t width, int32_t height, uint32_t fill, bool preserving = true) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    pixels_ = static_cast<uint32_t*>(bits);
-    old_bitmap_ = SelectObject(dc_, bitmap_);
+  TSurface(int32_t width, int32_t height, uint32_t fill, bool preserving = true) : DibSurface(width, height, fill) {
     LOGFONTW font{};
     font.lfHeight = -13;
     font.lfQuality = NONANTIALIASED_QUALITY;
     std::wcscpy(font.lfFaceName, L"Tahoma");
     font_ = CreateFontIndirectW(&font);
-    old_font_ = SelectObject(dc_, font_);
-    SetBkMode(dc_, TRANSPARENT);
-    Fill(fill);
-    if (preserving) AddAlphaPreservingDc(dc_);
+    old_font_ = SelectObject(dc(), font_);
+    SetBkMode(dc(), TRANSPARENT);
+    if (preserving) AddAlphaPreservingDc(dc());
   }
   ~TSurface() {
-    RemoveAlphaPreservingDc(dc_);
-    SelectObject(dc_, old_font_);
-    SelectObject(dc_, old_bitmap_);
+    RemoveAlphaPreservingDc(dc());
+    SelectObject(dc(), old_font_);
     DeleteObject(font_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
   }
-  TSurface(const TSurface&) = delete;
-  TSurface& operator=(const TSurface&) = delete;
-
-  HDC Dc() const { return dc_; }
-  void Fill(uint32_t argb) {
-    GdiFlush();
-    for (int32_t i = 0; i < width_ * height_; ++i) pixels_[i] = argb;
-  }
-  uint32_t At(int32_t x, int32_t y) const {
-    GdiFlush();
-    return pixels_[y * width_ + x];
-  }
-  std::vector<uint32_t> Pixels() const {
-    GdiFlush();
-    return {pixels_, pixels_ + width_ * height_};
-  }
-  int32_t Width() const { return width_; }
-  int32_t Height() const { return height_; }
 
  private:
-  int32_t width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
   HFONT font_ = nullptr;
-  HGDIOBJ old_bitmap_ = nullptr, old_font_ = nullptr;
-  uint32_t* pixels_ = nullptr;
+  HGDIOBJ old_font_ = nullptr;
 };
 
 // The platform's own functions, for the reference drawings.
@@ -120,7 +89,7 @@ testing::AssertionResult PixelsAre(const TSurface& surface, const std::vector<bo
   for (size_t i = 0; i < pixels.size(); ++i) {
     const uint32_t expected = mask[i] ? on : off;
     if (pixels[i] != expected) {
-      return testing::AssertionFailure() << "pixel (" << i % surface.Width() << ", " << i / surface.Width()
+      return testing::AssertionFailure() << "pixel (" << i % surface.width() << ", " << i / surface.width()
                                          << ") is " << std::hex << pixels[i] << ", expected " << expected;
     }
   }
@@ -129,9 +98,9 @@ testing::AssertionResult PixelsAre(const TSurface& surface, const std::vector<bo
 
 TEST_F(TextRedirection, AlphaOnlyOnGlyphPixelsInTheTextColour) {
   const auto draw = [](TSurface& s) {
-    SetTextColor(s.Dc(), RGB(0x20, 0x40, 0xC0));
+    SetTextColor(s.dc(), RGB(0x20, 0x40, 0xC0));
     RECT r{4, 4, 116, 26};
-    DrawTextW(s.Dc(), L"Glyphs only", -1, &r, DT_LEFT | DT_SINGLELINE);
+    DrawTextW(s.dc(), L"Glyphs only", -1, &r, DT_LEFT | DT_SINGLELINE);
   };
   const std::vector<bool> glyphs = TouchedByPlatform(120, 30, draw);
   ASSERT_GT(Count(glyphs), 40);
@@ -147,9 +116,9 @@ TEST_F(TextRedirection, AlphaOnlyOnGlyphPixelsInTheTextColour) {
 
   // The same through TextOutW and ExtTextOutW.
   const auto line = [](TSurface& s) {
-    SetTextColor(s.Dc(), RGB(0x20, 0x40, 0xC0));
-    TextOutW(s.Dc(), 4, 4, L"Glyphs", 6);
-    ExtTextOutW(s.Dc(), 60, 4, 0, nullptr, L"only", 4, nullptr);
+    SetTextColor(s.dc(), RGB(0x20, 0x40, 0xC0));
+    TextOutW(s.dc(), 4, 4, L"Glyphs", 6);
+    ExtTextOutW(s.dc(), 60, 4, 0, nullptr, L"only", 4, nullptr);
   };
   const std::vector<bool> line_glyphs = TouchedByPlatform(120, 30, line);
   TSurface line_surface(120, 30, 0);
@@ -159,13 +128,13 @@ TEST_F(TextRedirection, AlphaOnlyOnGlyphPixelsInTheTextColour) {
 
 TEST_F(TextRedirection, TextAlphaIsHonoured) {
   const auto draw = [](TSurface& s, COLORREF color) {
-    SetTextColor(s.Dc(), color);
-    TextOutW(s.Dc(), 3, 3, L"Half", 4);
+    SetTextColor(s.dc(), color);
+    TextOutW(s.dc(), 3, 3, L"Half", 4);
   };
   const std::vector<bool> glyphs = TouchedByPlatform(60, 24, [&](TSurface& s) { draw(s, 0); });
   TSurface transparent(60, 24, 0);
   draw(transparent, 0x800000FF);  // red at alpha 0x80
-  EXPECT_EQ(GetTextColor(transparent.Dc()), 0x800000FFu) << "colour put back";
+  EXPECT_EQ(GetTextColor(transparent.dc()), 0x800000FFu) << "colour put back";
   const uint32_t half_red = 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16;
   EXPECT_TRUE(PixelsAre(transparent, glyphs, half_red, 0));
 
@@ -210,9 +179,9 @@ TEST_F(TextRedirection, MeasuringEllipsisAndModifiedTextMatchThePlatform) {
       text.assign(c.Text);
       text.resize(text.size() + 8, L'\0');
       rect = c.Rect;
-      SetTextColor(s.Dc(), RGB(0, 0, 0x80));
-      return platform ? PlatformDrawText(s.Dc(), text.data(), -1, &rect, c.Format & ~kTextShadowFlag)
-                      : DrawTextW(s.Dc(), text.data(), -1, &rect, c.Format);
+      SetTextColor(s.dc(), RGB(0, 0, 0x80));
+      return platform ? PlatformDrawText(s.dc(), text.data(), -1, &rect, c.Format & ~kTextShadowFlag)
+                      : DrawTextW(s.dc(), text.data(), -1, &rect, c.Format);
     };
     std::wstring platform_text, text;
     RECT platform_rect{}, rect{};
@@ -237,13 +206,13 @@ TEST_F(TextRedirection, DrawTextExMatchesThePlatformWithItsParameters) {
     text.resize(text.size() + 8, L'\0');
     params = {sizeof(DRAWTEXTPARAMS), 4, 6, 3, 0};
     RECT rect{5, 5, 110, 25};
-    SetTextColor(s.Dc(), RGB(0xFF, 0xFF, 0xFF));
+    SetTextColor(s.dc(), RGB(0xFF, 0xFF, 0xFF));
     const UINT format = DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING | DT_TABSTOP;
     if (platform) {
-      return reinterpret_cast<decltype(&::DrawTextExW)>(PlatformAddress(TF::DrawTextExW))(s.Dc(), text.data(), -1,
+      return reinterpret_cast<decltype(&::DrawTextExW)>(PlatformAddress(TF::DrawTextExW))(s.dc(), text.data(), -1,
                                                                                            &rect, format, &params);
     }
-    return DrawTextExW(s.Dc(), text.data(), -1, &rect, format | kTextShadowFlag, &params);
+    return DrawTextExW(s.dc(), text.data(), -1, &rect, format | kTextShadowFlag, &params);
   };
   std::wstring platform_text, text;
   DRAWTEXTPARAMS platform_params{}, params{};
@@ -272,18 +241,18 @@ TEST_F(TextRedirection, DrawTextExMatchesThePlatformWithItsParameters) {
 TEST_F(TextRedirection, CurrentPositionMovesOnceWithAndWithoutShadow) {
   for (const UINT shadow : {0u, UINT(kTextShadowFlag)}) {
     const auto draw = [&](TSurface& s, bool platform) {
-      SetTextAlign(s.Dc(), TA_UPDATECP | TA_BASELINE);
-      MoveToEx(s.Dc(), 6, 20, nullptr);
+      SetTextAlign(s.dc(), TA_UPDATECP | TA_BASELINE);
+      MoveToEx(s.dc(), 6, 20, nullptr);
       for (const wchar_t* word : {L"One ", L"two"}) {
         const UINT length = UINT(std::wcslen(word));
         if (platform) {
-          PlatformExtTextOut(s.Dc(), 0, 0, 0, nullptr, word, length);
+          PlatformExtTextOut(s.dc(), 0, 0, 0, nullptr, word, length);
         } else {
-          ExtTextOutW(s.Dc(), 0, 0, shadow, nullptr, word, length, nullptr);
+          ExtTextOutW(s.dc(), 0, 0, shadow, nullptr, word, length, nullptr);
         }
       }
       POINT end{};
-      GetCurrentPositionEx(s.Dc(), &end);
+      GetCurrentPositionEx(s.dc(), &end);
       return end;
     };
     POINT platform_end{};
@@ -304,11 +273,11 @@ TEST_F(TextRedirection, CurrentPositionMovesOnceWithAndWithoutShadow) {
 TEST_F(TextRedirection, ShadowIsBlurredBlackOnePixelLower) {
   const RECT rect{10, 10, 90, 30};
   const auto draw = [&](TSurface& s, UINT flag) {
-    SetTextColor(s.Dc(), RGB(0xFF, 0xFF, 0xFF));
-    ExtTextOutW(s.Dc(), 12, 12, flag, &rect, L"IIII", 4, nullptr);
+    SetTextColor(s.dc(), RGB(0xFF, 0xFF, 0xFF));
+    ExtTextOutW(s.dc(), 12, 12, flag, &rect, L"IIII", 4, nullptr);
   };
   const std::vector<bool> glyphs = TouchedByPlatform(100, 40, [&](TSurface& s) {
-    PlatformExtTextOut(s.Dc(), 12, 12, 0, &rect, L"IIII", 4);
+    PlatformExtTextOut(s.dc(), 12, 12, 0, &rect, L"IIII", 4);
   });
   int32_t top = 40, bottom = -1;
   for (size_t i = 0; i < glyphs.size(); ++i)
@@ -323,7 +292,7 @@ TEST_F(TextRedirection, ShadowIsBlurredBlackOnePixelLower) {
   int32_t alpha_above = 0, alpha_below = 0, farthest_below = 0;
   for (int32_t y = 0; y < 40; ++y)
     for (int32_t x = 0; x < 100; ++x) {
-      const uint32_t pixel = shadowed.At(x, y);
+      const uint32_t pixel = shadowed.Pixel(x, y);
       if (glyphs[size_t(y * 100 + x)]) {
         ASSERT_EQ(pixel, 0xFFFFFFFFu);
         continue;
@@ -352,12 +321,12 @@ TEST_F(TextRedirection, OpaqueBackgroundsClippedAndNot) {
   // opaque, and nothing outside it changes.
   {
     TSurface surface(80, 30, 0);
-    SetBkColor(surface.Dc(), RGB(0, 0x80, 0));
+    SetBkColor(surface.dc(), RGB(0, 0x80, 0));
     const RECT rect{10, 5, 50, 25};
-    ExtTextOutW(surface.Dc(), 12, 8, ETO_CLIPPED | ETO_OPAQUE, &rect, L"Clipped text", 12, nullptr);
+    ExtTextOutW(surface.dc(), 12, 8, ETO_CLIPPED | ETO_OPAQUE, &rect, L"Clipped text", 12, nullptr);
     for (int32_t y = 0; y < 30; ++y)
       for (int32_t x = 0; x < 80; ++x) {
-        const uint32_t pixel = surface.At(x, y);
+        const uint32_t pixel = surface.Pixel(x, y);
         const bool inside = x >= 10 && x < 50 && y >= 5 && y < 25;
         if (inside) {
           ASSERT_TRUE(pixel == 0xFF008000u || pixel == 0xFF000000u) << x << "," << y << std::hex << pixel;
@@ -369,22 +338,22 @@ TEST_F(TextRedirection, OpaqueBackgroundsClippedAndNot) {
   // Opaque mode, clipped by the DrawText rectangle: the text area within it.
   {
     TSurface surface(80, 30, 0);
-    SetBkMode(surface.Dc(), OPAQUE);
-    SetBkColor(surface.Dc(), RGB(0, 0x80, 0));
+    SetBkMode(surface.dc(), OPAQUE);
+    SetBkColor(surface.dc(), RGB(0, 0x80, 0));
     RECT rect{10, 5, 70, 25};
-    DrawTextW(surface.Dc(), L"Box", -1, &rect, DT_SINGLELINE);
-    EXPECT_EQ(surface.At(10, 5), 0xFF008000u);
-    EXPECT_EQ(surface.At(9, 5), 0u);
-    EXPECT_EQ(surface.At(10, 4), 0u);
-    EXPECT_EQ(GetBkMode(surface.Dc()), OPAQUE) << "mode put back";
+    DrawTextW(surface.dc(), L"Box", -1, &rect, DT_SINGLELINE);
+    EXPECT_EQ(surface.Pixel(10, 5), 0xFF008000u);
+    EXPECT_EQ(surface.Pixel(9, 5), 0u);
+    EXPECT_EQ(surface.Pixel(10, 4), 0u);
+    EXPECT_EQ(GetBkMode(surface.dc()), OPAQUE) << "mode put back";
   }
   // Opaque mode without clipping: the platform's own cells, opaque, and
   // nothing beside them.
   {
     const auto draw = [](TSurface& s) {
-      SetBkMode(s.Dc(), OPAQUE);
-      SetBkColor(s.Dc(), RGB(0, 0x80, 0));
-      TextOutW(s.Dc(), 10, 6, L"Cells", 5);
+      SetBkMode(s.dc(), OPAQUE);
+      SetBkColor(s.dc(), RGB(0, 0x80, 0));
+      TextOutW(s.dc(), 10, 6, L"Cells", 5);
     };
     const std::vector<bool> cells = TouchedByPlatform(80, 30, draw);
     TSurface surface(80, 30, 0);
@@ -402,28 +371,28 @@ TEST_F(TextRedirection, OpaqueBackgroundsClippedAndNot) {
   // A translucent background is blended; clNone draws none.
   {
     TSurface surface(80, 30, 0);
-    SetBkMode(surface.Dc(), OPAQUE);
-    SetBkColor(surface.Dc(), 0x40008000);
-    TextOutW(surface.Dc(), 10, 6, L"Half", 4);
-    EXPECT_EQ(surface.At(5, 2), 0x40002000u) << std::hex << surface.At(5, 2);
-    SetBkColor(surface.Dc(), 0x1FFFFFFF);
+    SetBkMode(surface.dc(), OPAQUE);
+    SetBkColor(surface.dc(), 0x40008000);
+    TextOutW(surface.dc(), 10, 6, L"Half", 4);
+    EXPECT_EQ(surface.Pixel(5, 2), 0x40002000u) << std::hex << surface.Pixel(5, 2);
+    SetBkColor(surface.dc(), 0x1FFFFFFF);
     surface.Fill(0);
-    TextOutW(surface.Dc(), 10, 6, L"None", 4);
-    EXPECT_EQ(surface.At(5, 2), 0u);
-    EXPECT_EQ(GetBkColor(surface.Dc()), 0x1FFFFFFFu) << "colour put back";
+    TextOutW(surface.dc(), 10, 6, L"None", 4);
+    EXPECT_EQ(surface.Pixel(5, 2), 0u);
+    EXPECT_EQ(GetBkColor(surface.dc()), 0x1FFFFFFFu) << "colour put back";
   }
 }
 
 TEST_F(TextRedirection, ForwardedUnchangedWhenNestedOrNotPreserving) {
   const auto draw = [](TSurface& s) {
-    SetTextColor(s.Dc(), RGB(0x10, 0x20, 0x30));
+    SetTextColor(s.dc(), RGB(0x10, 0x20, 0x30));
     RECT r{2, 2, 78, 22};
-    return DrawTextW(s.Dc(), L"Forward", -1, &r, DT_SINGLELINE | kTextShadowFlag);
+    return DrawTextW(s.dc(), L"Forward", -1, &r, DT_SINGLELINE | kTextShadowFlag);
   };
   TSurface reference(80, 24, 0x11223344, false);
-  SetTextColor(reference.Dc(), RGB(0x10, 0x20, 0x30));
+  SetTextColor(reference.dc(), RGB(0x10, 0x20, 0x30));
   RECT r{2, 2, 78, 22};
-  const int expected_result = PlatformDrawText(reference.Dc(), L"Forward", -1, &r, DT_SINGLELINE);
+  const int expected_result = PlatformDrawText(reference.dc(), L"Forward", -1, &r, DT_SINGLELINE);
   {
     TSurface nested(80, 24, 0x11223344);
     TPlatformTextDrawingScope inside_the_platform;
@@ -446,11 +415,11 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
     label->Dispatch(message);
   };
   TSurface surface(100, 30, 0);
-  paint(surface.Dc());
+  paint(surface.dc());
   int32_t glyph_pixels = 0;
-  for (int32_t y = 0; y < surface.Height(); ++y) {
-    for (int32_t x = 0; x < surface.Width(); ++x) {
-      const uint32_t pixel = surface.At(x, y);
+  for (int32_t y = 0; y < surface.height(); ++y) {
+    for (int32_t x = 0; x < surface.width(); ++x) {
+      const uint32_t pixel = surface.Pixel(x, y);
       if (pixel == 0) continue;
       ++glyph_pixels;
       ASSERT_EQ(pixel, 0x80000000u | uint32_t(MulTrunc[0x80][0xFF]) << 16) << std::hex << pixel;
@@ -470,7 +439,7 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
     for (int32_t x = 0; x < 100; ++x) {
       uint32_t pixel;
       std::memcpy(&pixel, row + 4 * x, 4);
-      ASSERT_EQ(pixel, surface.At(x, y)) << x << "," << y;
+      ASSERT_EQ(pixel, surface.Pixel(x, y)) << x << "," << y;
     }
   }
 }
