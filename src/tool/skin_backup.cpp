@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "rtl/exceptions.h"
 #include "rtl/filenames.h"
 #include "rtl/filesystem.h"
@@ -11,6 +9,7 @@
 #include "rtl/syserror.h"
 #include "rtl/textutils.h"
 #include "rtl/wide_string.h"
+#include "tool/folder_entries.h"
 #include "tool/ini_text_file.h"
 
 namespace {
@@ -19,20 +18,13 @@ constexpr std::u16string_view kBackupFile = u"backup.ini";
 constexpr std::u16string_view kSection = u"Backup";
 constexpr std::u16string_view kSkinKey = u"Skin";
 
-// The names of the entries of `folder` (ending in "\") that are folders,
-// or files matching `pattern`.
+// The names of the entries of `folder` that are folders, or files matching
+// `pattern`.
 std::vector<String> EntryNames(const String& folder, const String& pattern, bool folders) {
   std::vector<String> names;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(WideCStr(folder + pattern), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const String name = FromWide(found.cFileName);
-    const bool is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (is_folder == folders && name != u"." && name != u"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
+  for (const TFolderEntry& entry : FolderEntries(folder, pattern)) {
+    if (entry.is_folder == folders) names.push_back(entry.name);
+  }
   return names;
 }
 

@@ -2,12 +2,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
-
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
 #include "rtl/textutils.h"
 #include "rtl/wide_string.h"
+#include "tool/folder_entries.h"
 #include "tool/ini_text_file.h"
 #include "tool/skin_name.h"
 
@@ -30,17 +29,7 @@ std::string FileContent(const String& file_name, bool& read) {
 // Every file below `folder`, named by its path below the top folder with
 // "/" between the parts, in name order.
 void CollectPictures(const String& folder, const String& prefix, int depth, std::vector<TPictureFile>& pictures) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(WideCStr(folder + u"*"), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::pair<String, bool>> entries;
-  do {
-    const String name = FromWide(found.cFileName);
-    if (name != u"." && name != u"..") entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  std::sort(entries.begin(), entries.end());
-  for (const auto& [name, is_folder] : entries) {
+  for (const auto& [name, is_folder] : FolderEntries(folder)) {
     if (is_folder) {
       if (depth < kMaxFolderDepth) CollectPictures(folder + name + u"\\", prefix + name + u"/", depth + 1, pictures);
       continue;
