@@ -10,30 +10,20 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "bench/harness.h"
 #include "engine/style/color_name_key.h"
 #include "engine/style/skin_colors.h"
 
-// ---- Counting allocations and mutex locks of this process.
+// ---- Counting mutex locks of this process (allocations: allocation_counter.h).
 
 namespace {
-std::atomic<long> g_allocations{0};
 std::atomic<long> g_locks{0};
 }  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex) {
   using Fn = int (*)(pthread_mutex_t*);
@@ -64,9 +54,10 @@ struct TCounts {
 
 template <class Work>
 TCounts CountsOf(Work&& work) {
-  const long a = g_allocations.load(), l = g_locks.load();
+  const int64_t a = AllocationCount();
+  const long l = g_locks.load();
   work();
-  return {g_allocations.load() - a, g_locks.load() - l};
+  return {long(AllocationCount() - a), g_locks.load() - l};
 }
 
 void Row(const std::string& name, double seconds, double reference, const TCounts& counts) {

@@ -13,15 +13,13 @@
 // work alone on the area the engine works on, as the platform draws it.
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/allocation_counter.h"
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
@@ -31,19 +29,6 @@
 #include "engine/style/text_area.h"
 #include "engine/style/text_redirection_win.h"
 #include "../../tests/vcl/dib_surface.h"
-
-// Every heap allocation of the program is counted.
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -195,9 +180,9 @@ void Run() {
         };
         surface.Clear();
         engine();  // warms the scratch pool
-        const int64_t before = g_allocations.load();
+        const int64_t before = AllocationCount();
         engine();
-        const double allocations = double(g_allocations.load() - before) / kCalls;
+        const double allocations = double(AllocationCount() - before) / kCalls;
         const double reference = bench::BestSeconds(platform, 15) / kCalls;
         const double ours = bench::BestSeconds(engine, 15) / kCalls;
         const TPixelWork pixel_work = PixelWork(surface.dc(), c, shadow, antialiased);
