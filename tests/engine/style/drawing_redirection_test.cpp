@@ -6,35 +6,16 @@
 
 #include <cstring>
 
+#include "engine/engine_startup.h"
+#include "engine/image/picture/png_image_win.h"
+#include "engine/image/resources/picture_resolver_win.h"
 #include "engine/style/skin_colors.h"
-#include "engine/style/style_startup_win.h"
+#include "vcl/file_formats.h"
 #include "vcl/replaceable.h"
 
-namespace {
+#include "../../vcl/dib_surface.h"
 
-// A 1x1 32-bit surface to draw on.
-struct TSurface {
-  TSurface() {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = 1;
-    bi.bmiHeader.biHeight = 1;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixel), nullptr, 0);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, dib);
-  }
-  ~TSurface() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(dib);
-  }
-  HBITMAP dib = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* pixel = nullptr;
-};
+namespace {
 
 // The program's own FillRect call, through its import entry (one load of the
 // entry per call of this function).
@@ -44,13 +25,12 @@ __attribute__((noipa)) int ProgramFillRect(HDC dc, const RECT* r, HBRUSH brush) 
 __attribute__((noipa)) void* ImportedFillRect() { return reinterpret_cast<void*>(&FillRect); }
 
 uint32_t FilledPixel(int (*fill)(HDC, const RECT*, HBRUSH), COLORREF color) {
-  TSurface surface;
+  const DibSurface surface(1, 1, 0);
   HBRUSH brush = CreateSolidBrush(color);
   const RECT r{0, 0, 1, 1};
-  fill(surface.dc, &r, brush);
-  GdiFlush();
+  fill(surface.dc(), &r, brush);
   DeleteObject(brush);
-  return *surface.pixel & 0xFFFFFF;
+  return surface.Rgb(0, 0);
 }
 
 int WINAPI CallReplacement(HDC dc, const RECT* r, HBRUSH brush) {
@@ -102,18 +82,28 @@ TEST(DrawingRedirection, TextDrawingFlagIsPerScopeAndNests) {
   EXPECT_FALSE(InPlatformTextDrawing());
 }
 
-TEST(StyleStartup, StartsAndStopsInOrder) {
-  ASSERT_TRUE(StartStyleColors());
-  EXPECT_FALSE(StartStyleColors());
+// The engine's whole start-up, as the program runs it: each step in place
+// after the start, each undone after the stop.
+TEST(EngineStartup, StartsAndStopsEveryStep) {
+  ASSERT_TRUE(StartEngine());
+  EXPECT_FALSE(StartEngine());
   EXPECT_TRUE(ColorToRGBSlot.Replaced());
+  EXPECT_TRUE(PictureDefinePropertiesSlot.Replaced());
+  EXPECT_TRUE(PictureLoadFromFileSlot.Replaced());
   EXPECT_NE(ReplacedAddress(TRedirectedFunction::BitBlt), nullptr);
+  EXPECT_EQ(GraphicFileFormats().FindExt(u"png"), &TPngImage::StaticClass());
   int32_t value = 0;
   EXPECT_TRUE(IdentToColor(u"clBtnFace", value));  // merged
   EXPECT_EQ(value, clBtnFace);
-  StopStyleColors();
+  EXPECT_NE(ResolvePicture(nullptr, u"missing.png"), nullptr);
+  StopEngine();
   EXPECT_FALSE(ColorToRGBSlot.Replaced());
+  EXPECT_FALSE(PictureDefinePropertiesSlot.Replaced());
+  EXPECT_FALSE(PictureLoadFromFileSlot.Replaced());
   EXPECT_EQ(ReplacedAddress(TRedirectedFunction::BitBlt), nullptr);
+  EXPECT_EQ(GraphicFileFormats().FindExt(u"png"), nullptr);
   EXPECT_EQ(SkinColors(), nullptr);
+  EXPECT_EQ(ResolvePicture(nullptr, u"missing.png"), nullptr);
 }
 
 }  // namespace
