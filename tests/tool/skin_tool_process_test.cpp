@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtl/filesystem.h"
@@ -189,6 +190,12 @@ RECT ClientAreaOnScreen(HWND window) {
   return area;
 }
 
+// Types `name` into the name box, as keys would, and clicks "Make".
+void TypeNameAndMake(const ToolWindow& window, std::wstring_view name) {
+  for (wchar_t c : name) SendMessageW(window.name_box, WM_CHAR, c, 1);
+  PostMessageW(window.make, BM_CLICK, 0, 0);
+}
+
 class SkinToolProcess : public ToolTest {
  protected:
   void SetUp() override {
@@ -261,14 +268,12 @@ TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
   const ToolWindow window = WaitForToolWindow(tool.id());
   ASSERT_TRUE(window.name_box && window.make);
 
-  for (wchar_t c : std::wstring(L"   ")) SendMessageW(window.name_box, WM_CHAR, c, 1);
-  PostMessageW(window.make, BM_CLICK, 0, 0);
+  TypeNameAndMake(window, L"   ");
   EXPECT_EQ(AnswerNextBox(tool.id(), 20000), L"Skin name cannot be empty!");
 
   // The error ends the build and reaches the application's error display.
   ASSERT_TRUE(DeleteFileW(WideCStr(tool_dir_ + u"rcc.exe")));
-  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
-  PostMessageW(window.make, BM_CLICK, 0, 0);
+  TypeNameAndMake(window, L"blue");
   EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Not find rcc.exe", 0), 0u);
   for (int i = 0; i < 100 && !IsWindowEnabled(window.make); ++i) Sleep(50);
   EXPECT_TRUE(IsWindowEnabled(window.make));
@@ -283,8 +288,7 @@ TEST_F(SkinToolProcess, PicturesThatDoNotMatchAreListedAndCancelBuildsNothing) {
   ASSERT_TRUE(tool.started());
   const ToolWindow window = WaitForToolWindow(tool.id());
   ASSERT_TRUE(window.name_box && window.make);
-  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
-  PostMessageW(window.make, BM_CLICK, 0, 0);
+  TypeNameAndMake(window, L"blue");
 
   const HWND box = WaitForBox(tool.id(), 20000);
   ASSERT_NE(box, nullptr);
@@ -309,8 +313,7 @@ TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns
   ASSERT_TRUE(tool.started());
   const ToolWindow window = WaitForToolWindow(tool.id());
   ASSERT_TRUE(window.name_box && window.make);
-  for (wchar_t c : std::wstring(L"blue")) SendMessageW(window.name_box, WM_CHAR, c, 1);
-  PostMessageW(window.make, BM_CLICK, 0, 0);
+  TypeNameAndMake(window, L"blue");
   for (int i = 0; i < 200 && !FileExists(tool_dir_ + u"fake_rcc_pid.txt"); ++i) Sleep(50);
   ASSERT_TRUE(FileExists(tool_dir_ + u"fake_rcc_pid.txt")) << "the compiler runs";
 
