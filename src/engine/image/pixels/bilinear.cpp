@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "engine/image/pixels/bilinear_variants.h"
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
 void BilinearRowPortable(const TBilinearRow& row, int32_t first, int32_t end, uint8_t* out) {
@@ -20,7 +20,7 @@ void BilinearRowPortable(const TBilinearRow& row, int32_t first, int32_t end, ui
 }
 
 void BilinearRow(const TBilinearRow& row, int32_t first, int32_t end, uint8_t* out) {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
   if (level >= TSimdLevel::Avx2) return BilinearRowAvx2(row, first, end, out);
   if (level >= TSimdLevel::Sse2) return BilinearRowSse2(row, first, end, out);

@@ -8,13 +8,13 @@
 
 #include "engine/image/pixels/blur_variants.h"
 #include "engine/image/pixels/pixel_errors.h"
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
 namespace {
 
 bool UseSse2() {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   return ActiveSimdLevel() >= TSimdLevel::Sse2;
 #else
   return false;
@@ -22,14 +22,14 @@ bool UseSse2() {
 }
 
 void GaussianRow(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   if (UseSse2()) return GaussianRowSse2(ext, out, count, weights, radius);
 #endif
   GaussianRowPortable(ext, out, count, weights, radius);
 }
 
 void GaussianColumn(const float* const* taps, uint8_t* out, int32_t floats, const float* weights, int32_t radius) {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   if (UseSse2()) return GaussianColumnSse2(taps, out, floats, weights, radius);
 #endif
   GaussianColumnPortable(taps, out, floats, weights, radius);

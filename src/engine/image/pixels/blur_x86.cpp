@@ -1,6 +1,6 @@
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
 
 #include <immintrin.h>
 

@@ -3,7 +3,7 @@
 #include "engine/image/pixels/compose_variants.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/pixels/pixel_view.h"
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
 void ComposeRowPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
@@ -34,7 +34,7 @@ void ComposeRow(uint8_t* dest, const uint8_t* source, int32_t count, const TComp
   if (count <= 0 || params.Alpha == 0) return;
   const TComposeRowSetup setup{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha,
                                params.Premultiplied, params.Gray};
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
   if (level >= TSimdLevel::Avx2) return ComposeRowAvx2(dest, source, count, setup);
   if (level >= TSimdLevel::Sse2) return ComposeRowSse2(dest, source, count, setup);

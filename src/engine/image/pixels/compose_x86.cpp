@@ -1,6 +1,6 @@
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
 
 #include "engine/image/pixels/compose_variants.h"
 #include "engine/image/pixels/simd_pixel_ops.h"
@@ -47,17 +47,17 @@ RD_ALWAYS_INLINE int32_t ComposeVectors(uint8_t* dest, const uint8_t* source, in
   const V key = Set1Epi32<V>(int32_t(setup.KeyBits));
   int32_t i = 0;
   for (; i + kPixels <= count; i += kPixels, source += 4 * kPixels, dest += 4 * kPixels) {
-    const V s = LoadPixels<V>(source);
+    const V s = LoadVector<V>(source);
     const V source_alpha = And(s, alpha_bytes);
     // Runs of fully transparent pixels leave the destination as it is, runs of
     // opaque ones (at full opacity) replace it; both are common in UI pictures.
     if (AllSet(CmpeqEpi32(source_alpha, zero))) continue;
     if (kFullAlpha && !kGray && !kKeyed && AllSet(CmpeqEpi32(source_alpha, alpha_bytes))) {
-      StorePixels(dest, s);
+      StoreVector(dest, s);
       continue;
     }
     const V keyed = kKeyed ? CmpeqEpi32(AndNot(alpha_bytes, s), key) : zero;
-    const V d = LoadPixels<V>(dest);
+    const V d = LoadVector<V>(dest);
     V a_lo, a_hi;
     const V lo = ComposeHalf<V, kPremultiplied, kFullAlpha, kGray>(UnpackLoEpi8(s, zero), UnpackLoEpi8(d, zero),
                                                                     alpha, a_lo);
@@ -67,7 +67,7 @@ RD_ALWAYS_INLINE int32_t ComposeVectors(uint8_t* dest, const uint8_t* source, in
     // there); a is in all four lanes of its pixel, so the byte compare marks
     // whole pixels.
     const V skip = Or(CmpeqEpi8(PackusEpi16(a_lo, a_hi), zero), keyed);
-    StorePixels(dest, SelectBits(skip, d, PackusEpi16(lo, hi)));
+    StoreVector(dest, SelectBits(skip, d, PackusEpi16(lo, hi)));
   }
   return i;
 }

@@ -7,7 +7,7 @@
 #include "engine/image/pixels/convert_variants.h"
 #include "engine/image/pixels/pixel_errors.h"
 #include "engine/image/pixels/pixel_tables.h"
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 #include "engine/image/pixels/source_pixels.h"
 #include "rtl/cpu_features.h"
 
@@ -33,7 +33,7 @@ inline void ConvertPixel(uint8_t* out, uint8_t blue, uint8_t green, uint8_t red,
 
 void ConvertBgrRow(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, int32_t count,
                    const TConvertRowSetup& setup) {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
   if (level >= TSimdLevel::Avx2) return ConvertBgrRowAvx2(dest, bgr, alpha, count, setup);
   if (level >= TSimdLevel::Ssse3) return ConvertBgrRowSsse3(dest, bgr, alpha, count, setup);
@@ -42,7 +42,7 @@ void ConvertBgrRow(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, int3
 }
 
 void ConvertBgraRow(uint8_t* dest, const uint8_t* bgra, int32_t count, const TConvertRowSetup& setup) {
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
   if (level >= TSimdLevel::Avx2) return ConvertBgraRowAvx2(dest, bgra, count, setup);
   if (level >= TSimdLevel::Sse2) return ConvertBgraRowSse2(dest, bgra, count, setup);

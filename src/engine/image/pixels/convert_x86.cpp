@@ -1,6 +1,6 @@
-#include "engine/image/pixels/simd_target.h"
+#include "rtl/simd_target.h"
 
-#if RD_PIXELS_X86
+#if RD_SIMD_X86
 
 #include "engine/image/pixels/convert_variants.h"
 #include "engine/image/pixels/simd_pixel_ops.h"
@@ -50,7 +50,7 @@ RD_TARGET_SSE2 void ConvertBgraRowSse2(uint8_t* dest, const uint8_t* bgra, int32
   const TConvertFlags flags = Flags(setup);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, bgra += 16, dest += 16)
-    StorePixels(dest, ConvertRegister(LoadPixels<__m128i>(bgra), flags));
+    StoreVector(dest, ConvertRegister(LoadVector<__m128i>(bgra), flags));
   ConvertBgraRowPortable(dest, bgra, count - i, setup);
 }
 
@@ -79,7 +79,7 @@ RD_TARGET_SSSE3 void ConvertBgrRowSsse3(uint8_t* dest, const uint8_t* bgr, const
       } else {
         pixels = _mm_or_si128(pixels, opaque);
       }
-      StorePixels(dest + 16 * g, ConvertRegister(pixels, flags));
+      StoreVector(dest + 16 * g, ConvertRegister(pixels, flags));
     }
   }
   ConvertBgrRowPortable(dest, bgr, alpha ? alpha + i : nullptr, count - i, setup);
@@ -107,7 +107,7 @@ RD_TARGET_AVX2 void ConvertBgrRowAvx2(uint8_t* dest, const uint8_t* bgr, const u
                       _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i))), 24));
     else
       pixels = _mm256_or_si256(pixels, opaque);
-    StorePixels(dest, ConvertRegister(pixels, flags));
+    StoreVector(dest, ConvertRegister(pixels, flags));
   }
   ConvertBgrRowSsse3(dest, bgr, alpha ? alpha + i : nullptr, count - i, setup);
 }
@@ -118,7 +118,7 @@ RD_TARGET_AVX2 void ConvertBgraRowAvx2(uint8_t* dest, const uint8_t* bgra, int32
   const TConvertFlags flags = Flags(setup);
   int32_t i = 0;
   for (; i + 8 <= count; i += 8, bgra += 32, dest += 32)
-    StorePixels(dest, ConvertRegister(LoadPixels<__m256i>(bgra), flags));
+    StoreVector(dest, ConvertRegister(LoadVector<__m256i>(bgra), flags));
   ConvertBgraRowSse2(dest, bgra, count - i, setup);
 }
 

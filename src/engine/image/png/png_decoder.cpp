@@ -61,6 +61,93 @@ class TIdatPieces {
   bool started_ = false;
 };
 
+// The zlib stream spread over the IDAT pieces. zlib inflates the deflate
+// data raw; the two header bytes and the Adler-32 at the end are checked here,
+// the sum with the codec's vector kernel instead of zlib's byte loop.
+class TImageDataStream {
+ public:
+  TImageDataStream(TIdatPieces& pieces, const TPngKernels& kernels) : pieces_(pieces), kernels_(kernels) {
+    uint8_t cmf, flg;
+    if (!NextByte(cmf) || !NextByte(flg)) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
+    if ((cmf & 0x0F) != Z_DEFLATED) RaiseZlib("unknown compression method");
+    const int window_bits = (cmf >> 4) + 8;
+    if (window_bits > MAX_WBITS) RaiseZlib("invalid window size");
+    if ((cmf << 8 | flg) % 31 != 0) RaiseZlib("incorrect header check");
+    if (flg & 0x20) RaiseZlib("a preset dictionary is not allowed");
+    if (inflateInit2(&z_, -window_bits) != Z_OK) RaisePng<EPNGZLIBError>(u"zlib could not start inflating.");
+    open_ = true;
+  }
+  ~TImageDataStream() {
+    if (open_) inflateEnd(&z_);
+  }
+  TImageDataStream(const TImageDataStream&) = delete;
+  TImageDataStream& operator=(const TImageDataStream&) = delete;
+
+  bool Ended() const { return ended_; }
+
+  // Inflates into [out, out + size) until it is full, the stream ends or the
+  // input runs out; returns the bytes written. Z_FINISH tells zlib that the
+  // space holds all the rest, so that it keeps no window of its own.
+  size_t Inflate(uint8_t* out, size_t size, int flush) {
+    z_.next_out = out;
+    z_.avail_out = uInt(size);
+    while (z_.avail_out > 0 && !ended_) {
+      if (z_.avail_in == 0 && !NextInput()) break;
+      const int rc = inflate(&z_, flush);
+      if (rc == Z_STREAM_END) ended_ = true;
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) RaiseZlib(z_.msg ? z_.msg : "unknown");
+    }
+    const size_t written = size - z_.avail_out;
+    adler_ = kernels_.Adler32(adler_, out, written);
+    return written;
+  }
+
+  // After the end of the deflate data: the stored Adler-32 must match. A
+  // stream cut off before it is tolerated, as it is after the last row.
+  void CheckAdler() {
+    uint32_t stored = 0;
+    for (int k = 0; k < 4; ++k) {
+      uint8_t byte;
+      if (!NextByte(byte)) return;
+      stored = stored << 8 | byte;
+    }
+    if (stored != adler_) RaiseZlib("incorrect data check");
+  }
+
+ private:
+  [[noreturn]] static void RaiseZlib(const char* message) {
+    String text = u"zlib error in the PNG image data: ";
+    text += Utf8ToString(message);
+    RaisePng<EPNGZLIBError>(text);
+  }
+
+  // The next non-empty piece as zlib's input; false at the end of the run.
+  bool NextInput() {
+    const uint8_t* data;
+    uint32_t length;
+    do {
+      if (!pieces_.Next(data, length)) return false;
+    } while (length == 0);
+    z_.next_in = const_cast<Bytef*>(data);
+    z_.avail_in = length;
+    return true;
+  }
+
+  bool NextByte(uint8_t& byte) {
+    if (z_.avail_in == 0 && !NextInput()) return false;
+    byte = *z_.next_in++;
+    --z_.avail_in;
+    return true;
+  }
+
+  TIdatPieces& pieces_;
+  const TPngKernels& kernels_;
+  z_stream z_{};
+  bool open_ = false;
+  bool ended_ = false;
+  uint32_t adler_ = 1;
+};
+
 // Yields unfiltered rows of the inflated run. It inflates in large blocks into
 // a working buffer and undoes each row's filter in place against the previous
 // row of the same pass.
@@ -68,26 +155,18 @@ class TRowInflater {
  public:
   TRowInflater(TIdatPieces& pieces, const TPngKernels& kernels, int bytes_per_pixel, size_t max_row_bytes,
                uint64_t total_bytes, const TPngPixelTarget& t)
-      : pieces_(pieces), kernels_(kernels), bpp_(bytes_per_pixel) {
+      : stream_(pieces, kernels), kernels_(kernels), bpp_(bytes_per_pixel) {
     constexpr uint64_t kBlock = 96 * 1024;  // stays in the second-level cache while the rows are worked on
     const uint64_t stride = uint64_t(max_row_bytes) + 1;
-    capacity_ = size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock, 2 * stride)));
-    // When the whole image fits, zlib may finish in one call and then needs
-    // no window of its own (nor the copy of the output into it).
+    // Whole rows, so that (without interlacing) no row is left over to move.
+    capacity_ = size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock / stride, 2) * stride));
     flush_ = capacity_ == total_bytes ? Z_FINISH : Z_NO_FLUSH;
     buffer_ = AllocateBytes(uint64_t(capacity_) + 16, t);
     zeros_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     prior_store_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     std::memset(zeros_.get(), 0, max_row_bytes + 16);
-    if (inflateInit(&z_) != Z_OK) RaisePng<EPNGZLIBError>(u"zlib could not start inflating.");
-    open_ = true;
     prior_ = zeros_.get();
   }
-  ~TRowInflater() {
-    if (open_) inflateEnd(&z_);
-  }
-  TRowInflater(const TRowInflater&) = delete;
-  TRowInflater& operator=(const TRowInflater&) = delete;
 
   void StartPass() { prior_ = zeros_.get(); }
 
@@ -103,40 +182,17 @@ class TRowInflater {
     return row + 1;
   }
 
-  // After the last row: lets zlib check the stream's end (its Adler-32). Data
-  // after the image and a stream cut off after the last row are tolerated.
+  // After the last row: checks the stream's end (its Adler-32). Data after
+  // the image and a stream cut off after the last row are tolerated.
   void Finish() {
-    uint8_t sink[64];
-    while (!ended_) {
-      z_.next_out = sink;
-      z_.avail_out = sizeof sink;
-      if (!Inflate() || z_.avail_out < sizeof sink) return;
+    if (!stream_.Ended()) {
+      uint8_t sink[64];
+      if (stream_.Inflate(sink, sizeof sink, Z_NO_FLUSH) > 0 || !stream_.Ended()) return;
     }
+    stream_.CheckAdler();
   }
 
  private:
-  // One inflate step; false when no more input exists.
-  bool Inflate() {
-    if (z_.avail_in == 0) {
-      const uint8_t* data;
-      uint32_t length;
-      do {
-        if (!pieces_.Next(data, length)) return false;
-      } while (length == 0);
-      z_.next_in = const_cast<Bytef*>(data);
-      z_.avail_in = length;
-    }
-    const int rc = inflate(&z_, flush_);
-    if (rc == Z_STREAM_END) {
-      ended_ = true;
-    } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      String text = u"zlib error in the PNG image data: ";
-      text += Utf8ToString(z_.msg ? z_.msg : "unknown");
-      RaisePng<EPNGZLIBError>(text);
-    }
-    return true;
-  }
-
   void Refill() {
     if (pos_ > 0) {
       if (prior_ != zeros_.get()) {
@@ -147,20 +203,15 @@ class TRowInflater {
       filled_ -= pos_;
       pos_ = 0;
     }
-    if (ended_) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
-    z_.next_out = buffer_.get() + filled_;
-    z_.avail_out = uInt(capacity_ - filled_);
-    if (!Inflate()) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
-    filled_ = capacity_ - z_.avail_out;
+    const size_t written = stream_.Ended() ? 0 : stream_.Inflate(buffer_.get() + filled_, capacity_ - filled_, flush_);
+    if (written == 0) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
+    filled_ += written;
   }
 
-  TIdatPieces& pieces_;
+  TImageDataStream stream_;
   const TPngKernels& kernels_;
   int bpp_;
   int flush_ = Z_NO_FLUSH;
-  z_stream z_{};
-  bool open_ = false;
-  bool ended_ = false;
   std::unique_ptr<uint8_t[]> buffer_, zeros_, prior_store_;
   size_t capacity_ = 0, filled_ = 0, pos_ = 0;
   const uint8_t* prior_ = nullptr;

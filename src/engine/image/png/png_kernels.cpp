@@ -32,6 +32,21 @@ void UnfilterPaethScalar(uint8_t* row, const uint8_t* prior, size_t row_bytes, i
   for (; i < row_bytes; ++i) row[i] = uint8_t(row[i] + PaethPredict(row[i - bpp], prior[i], prior[i - bpp]));
 }
 
+uint32_t Adler32Scalar(uint32_t adler, const uint8_t* data, size_t n) {
+  uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
+  while (n > 0) {
+    size_t run = n < kAdlerRun ? n : kAdlerRun;
+    n -= run;
+    for (; run > 0; --run) {
+      s1 += *data++;
+      s2 += s1;
+    }
+    s1 %= kAdlerBase;
+    s2 %= kAdlerBase;
+  }
+  return s2 << 16 | s1;
+}
+
 }  // namespace png_kernels_detail
 
 using namespace png_kernels_detail;
@@ -98,13 +113,16 @@ void SplitGreyAlpha(const uint8_t* src, uint8_t* grey, uint8_t* alpha, size_t pi
 }
 
 const TPngKernels kScalar = {Sub3, Sub4, Average3, Average4, Paeth3, Paeth4, Up, FilterSub,
-                             SwapRgb, SwapRgba, SplitRgba, JoinBgrAlpha, SplitGreyAlpha};
+                             SwapRgb, SwapRgba, SplitRgba, JoinBgrAlpha, SplitGreyAlpha, Adler32Scalar};
 
 }  // namespace
 
 const TPngKernels& png_kernels_detail::ScalarKernels() { return kScalar; }
 
 const TPngKernels& PngKernelsFor(TSimdLevel level) {
+  if (level >= TSimdLevel::Sse41) {
+    if (const TPngKernels* k = Sse41Kernels()) return *k;
+  }
   if (level >= TSimdLevel::Ssse3) {
     if (const TPngKernels* k = Ssse3Kernels()) return *k;
   }

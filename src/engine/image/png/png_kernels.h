@@ -1,10 +1,11 @@
 #pragma once
 // The codec's inner loops: undoing row filters, applying the Sub filter when
-// saving, and moving 8-bit samples between PNG order (R,G,B,A) and the
-// engine's layout (B,G,R with the alpha plane apart, or B,G,R,A).
+// saving, moving 8-bit samples between PNG order (R,G,B,A) and the engine's
+// layout (B,G,R with the alpha plane apart, or B,G,R,A), and the Adler-32 of
+// the inflated image data.
 //
-// Each kernel has a scalar reference and, where it pays, SSE2 and SSSE3
-// variants compiled with per-function target attributes. PngKernels()
+// Each kernel has a scalar reference and, where it pays, SSE2, SSSE3 and
+// SSE4.1 variants compiled with per-function target attributes. PngKernels()
 // returns the table for the level in force (ActiveSimdLevel()), so callers
 // fetch it once per image and a test can compare every level against the
 // scalar one.
@@ -34,6 +35,8 @@ struct TPngKernels {
   void (*JoinBgrAlpha)(const uint8_t* bgr, const uint8_t* alpha, uint8_t* dst, size_t pixels);
   // G,A pairs → grey bytes plus the alpha plane.
   void (*SplitGreyAlpha)(const uint8_t* src, uint8_t* grey, uint8_t* alpha, size_t pixels);
+  // The running Adler-32 of a zlib stream (start with 1) extended by `n` bytes.
+  uint32_t (*Adler32)(uint32_t adler, const uint8_t* data, size_t n);
 };
 
 // The kernels for `level` (a level above what is built falls back to the best below it).
@@ -51,8 +54,13 @@ namespace png_kernels_detail {
 const TPngKernels& ScalarKernels();
 const TPngKernels* Sse2Kernels();
 const TPngKernels* Ssse3Kernels();
+const TPngKernels* Sse41Kernels();
 // Scalar loops shared with the wide variants for their tails.
 void UnfilterSubScalar(uint8_t* row, size_t row_bytes, int bpp, size_t start);
 void UnfilterAverageScalar(uint8_t* row, const uint8_t* prior, size_t row_bytes, int bpp, size_t start);
 void UnfilterPaethScalar(uint8_t* row, const uint8_t* prior, size_t row_bytes, int bpp, size_t start);
+uint32_t Adler32Scalar(uint32_t adler, const uint8_t* data, size_t n);
+// Adler-32's modulus, and the most bytes whose sums fit 32 bits before reducing.
+inline constexpr uint32_t kAdlerBase = 65521;
+inline constexpr size_t kAdlerRun = 5552;
 }  // namespace png_kernels_detail

@@ -1,6 +1,9 @@
 // Every SIMD variant against the scalar reference, on random rows whose bytes
 // lean to 0x00 and 0xFF (where wrap-around and Paeth ties show).
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -23,9 +26,17 @@ Bytes RandomBytes(std::mt19937& rng, size_t n) {
   return b;
 }
 
+// Bytes from a few close values: Paeth's distances tie all the time.
+Bytes TyingBytes(std::mt19937& rng, size_t n) {
+  static const uint8_t kValues[] = {0, 1, 2, 3, 126, 127, 128, 129, 253, 254, 255};
+  Bytes b(n + 32);
+  for (auto& v : b) v = kValues[rng() % sizeof kValues];
+  return b;
+}
+
 std::vector<TSimdLevel> WideLevels() {
   std::vector<TSimdLevel> levels;
-  for (TSimdLevel l : {TSimdLevel::Sse2, TSimdLevel::Ssse3})
+  for (TSimdLevel l : {TSimdLevel::Sse2, TSimdLevel::Ssse3, TSimdLevel::Sse41})
     if (l <= DetectedSimdLevel()) levels.push_back(l);
   return levels;
 }
@@ -38,9 +49,10 @@ TEST(PngKernels, UnfilterVariantsMatchTheScalarReference) {
     for (int bpp : {3, 4})
       for (uint8_t filter = 1; filter <= 4; ++filter)
         for (int round = 0; round < 200; ++round) {
-          const size_t n = size_t(bpp) * (rng() % 70);
-          const Bytes prior = RandomBytes(rng, n);
-          Bytes expected = RandomBytes(rng, n);
+          const size_t n = size_t(bpp) * (rng() % 70);  // whole blocks of four pixels and the tail
+          auto bytes = round % 2 ? RandomBytes : TyingBytes;
+          const Bytes prior = bytes(rng, n);
+          Bytes expected = bytes(rng, n);
           Bytes got = expected;
           ASSERT_TRUE(UnfilterRow(scalar, filter, expected.data(), prior.data(), n, bpp));
           ASSERT_TRUE(UnfilterRow(wide, filter, got.data(), prior.data(), n, bpp));
@@ -80,6 +92,29 @@ TEST(PngKernels, SampleOrderVariantsMatchTheScalarReference) {
         scalar.FilterSub(src.data(), a.data(), 4 * px, bpp);
         wide.FilterSub(src.data(), b.data(), 4 * px, bpp);
         ASSERT_EQ(a, b) << "FilterSub bpp " << bpp;
+      }
+    }
+  }
+}
+
+// zlib's own adler32 is the reference here. All-0xFF data from the largest
+// start values gives the largest sums between two reductions.
+TEST(PngKernels, Adler32MatchesZlib) {
+  std::mt19937 rng(3);
+  std::vector<TSimdLevel> levels = WideLevels();
+  levels.insert(levels.begin(), TSimdLevel::Scalar);
+  for (TSimdLevel level : levels) {
+    SCOPED_TRACE(SimdLevelName(level));
+    const TPngKernels& k = PngKernelsFor(level);
+    for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(5551), size_t(5552),
+                     size_t(5553), size_t(65536 + 7), size_t(16 * 4096 * 2 + 5)}) {
+      for (bool all_ff : {false, true}) {
+        Bytes data = RandomBytes(rng, n);
+        if (all_ff) std::fill(data.begin(), data.end(), 0xFF);
+        for (uint32_t start : {1u, 0xFFF0FFF0u, uint32_t(rng() % 65521) << 16 | uint32_t(rng() % 65521)}) {
+          const uint32_t expected = uint32_t(adler32(start, data.data(), uInt(n)));
+          ASSERT_EQ(k.Adler32(start, data.data(), n), expected) << "n " << n << " start " << start;
+        }
       }
     }
   }

@@ -5,10 +5,15 @@
 // ActiveSimdLevel() said that its instructions exist.
 
 #if defined(__x86_64__) || defined(__i386__)
-#define RD_PIXELS_X86 1
+#define RD_SIMD_X86 1
 #define RD_TARGET_SSE2 __attribute__((target("sse2")))
 #define RD_TARGET_SSSE3 __attribute__((target("ssse3")))
+#define RD_TARGET_SSE41 __attribute__((target("sse4.1")))
 #define RD_TARGET_AVX2 __attribute__((target("avx2")))
 #else
-#define RD_PIXELS_X86 0
+#define RD_SIMD_X86 0
 #endif
+
+// For the generic kernel bodies: they carry no target of their own and must
+// be inlined into the variant that instantiates them.
+#define RD_ALWAYS_INLINE __attribute__((always_inline)) inline
