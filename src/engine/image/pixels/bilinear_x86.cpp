@@ -69,61 +69,72 @@ RD_TARGET_SSE2 void BilinearRowSse2(const TBilinearRow& row, int32_t first, int3
   BilinearRowPortable(row, i, end, out);
 }
 
-// One pixel's two horizontal neighbours (x, x1) as eight bytes: one 8-byte
-// load except at the picture's last column, where the right neighbour is the
-// pixel itself.
-RD_TARGET_AVX2 inline __m128i PairBytes(const uint8_t* row, int32_t x, int32_t last_column) {
-  return x < last_column ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * size_t(x)))
-                         : _mm_set1_epi32(int32_t(Load32(row + 4 * size_t(x))));
-}
-
-// The pairs of two pixels, one per 128-bit half, widened and interleaved by
+// The two horizontal neighbours of the pixels at columns x0 and x1 (both left
+// of the last column), one pixel per 128-bit half, widened and interleaved by
 // one shuffle into 16-bit (left, right) words per channel.
-RD_TARGET_AVX2 inline __m256i PairWords(const uint8_t* row, int32_t x0, int32_t x1, int32_t last_column) {
+RD_TARGET_AVX2 inline __m256i PairWords(const uint8_t* row, int32_t x0, int32_t x1) {
   const __m256i bytes =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(PairBytes(row, x0, last_column)), PairBytes(row, x1, last_column), 1);
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * size_t(x0)))),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 4 * size_t(x1))), 1);
   return _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4,
                                                      -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
 }
 
+// Eight pixels per step. The weights of all eight come from 16-bit products:
+// with 2 fx below 65536 and 32768 - fy at most 32768, mulhi(2 fx, 32768 - fy)
+// = (fx (32768 - fy)) >> 15 exactly, and likewise for fy. Groups that reach
+// the last column, and the last few pixels, go to the SSE2 variant.
 RD_TARGET_AVX2 void BilinearRowAvx2(const TBilinearRow& row, int32_t first, int32_t end, uint8_t* out) {
-  int32_t i = first;
+  // Copies: stores through `out` could alias the row's fields otherwise.
+  const uint8_t* const top = row.Top;
+  const uint8_t* const bottom = row.Bottom;
+  const int32_t* const columns = row.Columns;
+  const int32_t* const fractions = row.Fractions;
+  const __m256i last_column = _mm256_set1_epi32(row.LastColumn);
+  const __m128i fy = _mm_set1_epi16(int16_t(row.Fy));
+  const __m128i rest_of_fy = _mm_set1_epi16(int16_t(32768 - row.Fy));  // 32768 as the unsigned 0x8000
+  const __m128i one = _mm_set1_epi16(1);
   const __m256i low_words = _mm256_set1_epi32(0xFFFF);
-  const __m256i fy = _mm256_set1_epi32(row.Fy);
-  const __m256i one_minus_fy = _mm256_set1_epi32(32768 - row.Fy);
-  for (; i + 4 <= end; i += 4) {
-    // The weights of the four pixels at once, laid out as in Weights().
-    const __m128i fx4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.Fractions + i));
-    const __m256i fx = _mm256_castsi128_si256(fx4);
-    const __m256i w_tr = _mm256_srli_epi32(_mm256_mullo_epi32(fx, one_minus_fy), 15);
-    const __m256i w_tl = _mm256_sub_epi32(one_minus_fy, w_tr);
-    const __m256i w_br = _mm256_srli_epi32(_mm256_mullo_epi32(fx, fy), 15);
-    const __m256i w_bl = _mm256_sub_epi32(fy, w_br);
+  int32_t i = first;
+  for (; i + 8 <= end; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi32(_mm256_min_epi32(x, last_column), last_column),
+                            _mm256_set1_epi32(-1))) {
+      BilinearRowSse2(row, i, i + 8, out);
+      continue;
+    }
+    const __m128i fx = _mm_packus_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i + 4)));
+    const __m128i fx2 = _mm_add_epi16(fx, fx);
+    const __m128i w_tr = _mm_mulhi_epu16(fx2, rest_of_fy);
+    const __m128i w_br = _mm_mulhi_epu16(fx2, fy);
+    const __m128i w_tl_less_one = _mm_sub_epi16(_mm_sub_epi16(rest_of_fy, w_tr), one);
+    const __m128i w_bl = _mm_sub_epi16(fy, w_br);
+    // Pixel k's (wTL - 1, wTR) and (wBL, wBR) pairs in 32-bit lane k.
     const __m256i upper_weights =
-        _mm256_or_si256(_mm256_sub_epi32(w_tl, _mm256_set1_epi32(1)), _mm256_slli_epi32(w_tr, 16));
-    const __m256i lower_weights = _mm256_or_si256(w_bl, _mm256_slli_epi32(w_br, 16));
-    __m256i sums[2];
-    for (int half = 0; half < 2; ++half) {
-      const int32_t p = i + 2 * half;
-      const int32_t x0 = row.Columns[p], x1 = row.Columns[p + 1];
-      const __m256i upper = PairWords(row.Top, x0, x1, row.LastColumn);
-      const __m256i lower = PairWords(row.Bottom, x0, x1, row.LastColumn);
+        _mm256_set_m128i(_mm_unpackhi_epi16(w_tl_less_one, w_tr), _mm_unpacklo_epi16(w_tl_less_one, w_tr));
+    const __m256i lower_weights = _mm256_set_m128i(_mm_unpackhi_epi16(w_bl, w_br), _mm_unpacklo_epi16(w_bl, w_br));
+    __m256i sums[4];
+    for (int pair = 0; pair < 4; ++pair) {
+      const int32_t p = i + 2 * pair;
+      const __m256i upper = PairWords(top, columns[p], columns[p + 1]);
+      const __m256i lower = PairWords(bottom, columns[p], columns[p + 1]);
       // Pixel p's weights in the low half, p + 1's in the high half.
-      const __m256i spread = _mm256_setr_epi32(2 * half, 2 * half, 2 * half, 2 * half, 2 * half + 1, 2 * half + 1,
-                                               2 * half + 1, 2 * half + 1);
-      sums[half] = _mm256_srli_epi32(
+      const __m256i spread = _mm256_setr_epi32(2 * pair, 2 * pair, 2 * pair, 2 * pair, 2 * pair + 1, 2 * pair + 1,
+                                               2 * pair + 1, 2 * pair + 1);
+      sums[pair] = _mm256_srli_epi32(
           _mm256_add_epi32(
               _mm256_add_epi32(_mm256_madd_epi16(upper, _mm256_permutevar8x32_epi32(upper_weights, spread)),
                                _mm256_madd_epi16(lower, _mm256_permutevar8x32_epi32(lower_weights, spread))),
               _mm256_and_si256(upper, low_words)),
           15);
     }
-    // Halves hold pixels [i | i+1] and [i+2 | i+3]; packing pairs them per
-    // 128-bit half as (i, i+2 | i+1, i+3), put back in order by the permute.
-    const __m256i words = _mm256_packs_epi32(sums[0], sums[1]);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const __m256i ordered = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * size_t(i)), _mm256_castsi256_si128(ordered));
+    // Packing pairs the halves as (0, 2 | 1, 3) and (4, 6 | 5, 7), then
+    // (0, 2, 4, 6 | 1, 3, 5, 7); the permute puts them in order.
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * size_t(i)),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
   }
   BilinearRowSse2(row, i, end, out);
 }
