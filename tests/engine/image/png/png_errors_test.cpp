@@ -144,9 +144,21 @@ struct TDecodeCase {
   std::function<bool(const EPngError&)> IsExpected;
 };
 
+// The zlib stream of kRgbRows with its two header bytes replaced: `cmf`, and
+// the flag bits `flags` with the check bits that make the pair valid.
+Bytes WithZlibHeader(uint8_t cmf, uint8_t flags) {
+  Bytes z = Deflate(kRgbRows);
+  z[0] = cmf;
+  z[1] = uint8_t(flags & 0xE0);
+  z[1] = uint8_t(z[1] + (31 - (cmf * 256 + z[1]) % 31) % 31);
+  return z;
+}
+
 TEST(PngErrors, BadImageDataRaisesOnDecodeAndLeavesPixelsZero) {
   Bytes bad_adler = Deflate(kRgbRows);
   bad_adler.back() ^= 1;
+  Bytes bad_check = Deflate(kRgbRows);
+  bad_check[1] ^= 1;
   Bytes bad_filter = kRgbRows;
   bad_filter[7] = 5;
   const TDecodeCase cases[] = {
@@ -156,6 +168,16 @@ TEST(PngErrors, BadImageDataRaisesOnDecodeAndLeavesPixelsZero) {
        [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
       {"not zlib", File({Ihdr(), Chunk("IDAT", {1, 2, 3, 4}), Iend()}),
        [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
+      {"zlib header check", File({Ihdr(), Chunk("IDAT", bad_check), Iend()}),
+       [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
+      {"zlib method 7", File({Ihdr(), Chunk("IDAT", WithZlibHeader(0x77, 0)), Iend()}),
+       [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
+      {"zlib window of 64K", File({Ihdr(), Chunk("IDAT", WithZlibHeader(0x88, 0)), Iend()}),
+       [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
+      {"zlib preset dictionary", File({Ihdr(), Chunk("IDAT", WithZlibHeader(0x78, 0x20)), Iend()}),
+       [](const EPngError& e) { return dynamic_cast<const EPNGZLIBError*>(&e) != nullptr; }},
+      {"only one zlib header byte", File({Ihdr(), Chunk("IDAT", {0x78}), Iend()}),
+       [](const EPngError& e) { return dynamic_cast<const EPngTruncated*>(&e) != nullptr; }},
       {"too few rows", File({Ihdr(2, 3), Idat(), Iend()}),
        [](const EPngError& e) { return dynamic_cast<const EPngTruncated*>(&e) != nullptr; }},
       {"filter type 5", File({Ihdr(), Idat(bad_filter), Iend()}),
@@ -174,6 +196,30 @@ TEST(PngErrors, BadImageDataRaisesOnDecodeAndLeavesPixelsZero) {
     }
     const TChunkIHDR& h = *list.Header();
     for (size_t i = 0; i < h.PixelData.Size; ++i) ASSERT_EQ(h.PixelData.Data()[i], 0);
+  }
+}
+
+// The zlib header and Adler-32 may straddle IDAT chunks, and a stream may end
+// anywhere after the last row's data; the header may declare any window
+// size zlib allows: such files decode.
+TEST(PngErrors, ZlibFramingAcrossChunksAndCutAfterTheRowsDecodes) {
+  const Bytes z = Deflate(kRgbRows);
+  std::vector<Bytes> byte_per_chunk = {Ihdr()};
+  for (uint8_t b : z) byte_per_chunk.push_back(Chunk("IDAT", {b}));
+  byte_per_chunk.push_back(Iend());
+  const Bytes adler_cut_in_half(z.begin(), z.end() - 2), adler_missing(z.begin(), z.end() - 4);
+  const std::pair<const char*, Bytes> files[] = {
+      {"a byte per IDAT", File(byte_per_chunk)},
+      {"half an Adler-32", File({Ihdr(), Chunk("IDAT", adler_cut_in_half), Iend()})},
+      {"no Adler-32", File({Ihdr(), Chunk("IDAT", adler_missing), Iend()})},
+      {"a 256-byte window", File({Ihdr(), Chunk("IDAT", WithZlibHeader(0x08, 0)), Iend()})},
+  };
+  for (const auto& [what, file] : files) {
+    SCOPED_TRACE(what);
+    const TPNGList list = ReadDecoded(file);
+    const TChunkIHDR& h = *list.Header();
+    EXPECT_EQ(LayoutSample(h, 1, 1, 0), 10u);
+    EXPECT_EQ(LayoutSample(h, 0, 0, 2), 3u);
   }
 }
 
