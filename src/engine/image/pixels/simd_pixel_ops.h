@@ -21,7 +21,8 @@ RD_TARGET_SSE2 inline __m128i SrliEpi32By8(__m128i v) { return _mm_srli_epi32(v,
 RD_TARGET_SSE2 inline __m128i GreyWeights(__m128i) { return _mm_setr_epi16(28, 151, 77, 0, 28, 151, 77, 0); }
 RD_TARGET_SSE2 inline __m128i ColourLanes(__m128i) { return _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0); }
 RD_TARGET_AVX2 inline __m256i SpreadLane3(__m256i v) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm256_shuffle_epi8(v, _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7,
+                                                 6, 7, 14, 15, 14, 15, 14, 15, 14, 15));
 }
 RD_TARGET_AVX2 inline __m256i SpreadLane0(__m256i v) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(0, 0, 0, 0)), _MM_SHUFFLE(0, 0, 0, 0));
