@@ -23,11 +23,12 @@ std::unique_ptr<uint8_t[]> AllocateBytes(uint64_t bytes, const TPngPixelTarget& 
   return std::unique_ptr<uint8_t[]>(p);
 }
 
-// Hands out the pieces of zlib data of a captured run, each after its CRC check.
+// Hands out the pieces of zlib data of a captured run, each after its CRC
+// check (unless told that the run was checked before).
 class TIdatPieces {
  public:
-  TIdatPieces(const uint8_t* run, size_t size, uint32_t first_length)
-      : run_(run), size_(size), first_length_(first_length) {}
+  TIdatPieces(const uint8_t* run, size_t size, uint32_t first_length, bool check_crc = true)
+      : run_(run), size_(size), first_length_(first_length), check_crc_(check_crc) {}
 
   // The next piece's data, or false at the end of the run.
   bool Next(const uint8_t*& data, uint32_t& length) {
@@ -45,9 +46,8 @@ class TIdatPieces {
       data_at = pos_ + 8;
     }
     if (data_at > size_ || size_ - data_at < uint64_t(length) + 4) RaisePng<EPngTruncated>(u"The PNG image data are truncated.");
-    uLong crc = crc32(0, kIdat, 4);
-    crc = crc32(crc, run_ + data_at, length);
-    if (crc != ReadBigEndian32(run_ + data_at + length)) RaisePng<EPngInvalidCRC>(u"CRC error in the PNG image data (IDAT).");
+    if (check_crc_ && uint32_t(crc32(crc32(0, kIdat, 4), run_ + data_at, length)) != ReadBigEndian32(run_ + data_at + length))
+      RaisePng<EPngInvalidCRC>(u"CRC error in the PNG image data (IDAT).");
     data = run_ + data_at;
     pos_ = data_at + length + 4;
     return true;
@@ -57,16 +57,55 @@ class TIdatPieces {
   const uint8_t* run_;
   size_t size_;
   uint32_t first_length_;
+  bool check_crc_;
   size_t pos_ = 0;
   bool started_ = false;
 };
 
-// The zlib stream spread over the IDAT pieces. zlib inflates the deflate
-// data raw; the two header bytes and the Adler-32 at the end are checked here,
-// the sum with the codec's vector kernel instead of zlib's byte loop.
+// The zlib data of a captured run in one piece of memory, every IDAT checked
+// against its CRC: a lone piece is used where it stands, several are joined.
+// zlib then works through one input; a piece boundary would force a return
+// from inflate, and each return costs zlib a copy of its window.
+class TImageData {
+ public:
+  TImageData(const uint8_t* run, size_t size, uint32_t first_length, const TPngPixelTarget& t) {
+    TIdatPieces checked(run, size, first_length);
+    const uint8_t* data;
+    uint32_t length;
+    int pieces = 0;
+    while (checked.Next(data, length)) {
+      if (length == 0) continue;
+      data_ = data;
+      size_ += length;
+      ++pieces;
+    }
+    if (pieces < 2) return;
+    joined_ = AllocateBytes(size_, t);
+    uint8_t* to = joined_.get();
+    TIdatPieces walked(run, size, first_length, false);
+    while (walked.Next(data, length)) {
+      std::memcpy(to, data, length);
+      to += length;
+    }
+    data_ = joined_.get();
+  }
+
+  const uint8_t* Data() const { return data_; }
+  uint64_t Size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> joined_;
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+// The zlib stream of the image data. zlib inflates the deflate data raw; the
+// two header bytes and the Adler-32 at the end are checked here, the sum with
+// the codec's vector kernel instead of zlib's byte loop.
 class TImageDataStream {
  public:
-  TImageDataStream(TIdatPieces& pieces, const TPngKernels& kernels) : pieces_(pieces), kernels_(kernels) {
+  TImageDataStream(const TImageData& data, const TPngKernels& kernels)
+      : next_(data.Data()), left_(data.Size()), kernels_(kernels) {
     uint8_t cmf, flg;
     if (!NextByte(cmf) || !NextByte(flg)) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
     if ((cmf & 0x0F) != Z_DEFLATED) RaiseZlib("unknown compression method");
@@ -121,15 +160,14 @@ class TImageDataStream {
     RaisePng<EPNGZLIBError>(text);
   }
 
-  // The next non-empty piece as zlib's input; false at the end of the run.
+  // Hands zlib the next part of the data (its counts are 32-bit); false at the end.
   bool NextInput() {
-    const uint8_t* data;
-    uint32_t length;
-    do {
-      if (!pieces_.Next(data, length)) return false;
-    } while (length == 0);
-    z_.next_in = const_cast<Bytef*>(data);
-    z_.avail_in = length;
+    if (left_ == 0) return false;
+    const uInt part = uInt(std::min<uint64_t>(left_, uint64_t(1) << 30));
+    z_.next_in = const_cast<Bytef*>(next_);
+    z_.avail_in = part;
+    next_ += part;
+    left_ -= part;
     return true;
   }
 
@@ -140,7 +178,8 @@ class TImageDataStream {
     return true;
   }
 
-  TIdatPieces& pieces_;
+  const uint8_t* next_;
+  uint64_t left_;
   const TPngKernels& kernels_;
   z_stream z_{};
   bool open_ = false;
@@ -153,9 +192,9 @@ class TImageDataStream {
 // row of the same pass.
 class TRowInflater {
  public:
-  TRowInflater(TIdatPieces& pieces, const TPngKernels& kernels, int bytes_per_pixel, size_t max_row_bytes,
+  TRowInflater(const TImageData& data, const TPngKernels& kernels, int bytes_per_pixel, size_t max_row_bytes,
                uint64_t total_bytes, const TPngPixelTarget& t)
-      : stream_(pieces, kernels), kernels_(kernels), bpp_(bytes_per_pixel) {
+      : stream_(data, kernels), kernels_(kernels), bpp_(bytes_per_pixel) {
     constexpr uint64_t kBlock = 96 * 1024;  // stays in the second-level cache while the rows are worked on
     const uint64_t stride = uint64_t(max_row_bytes) + 1;
     // Whole rows, so that (without interlacing) no row is left over to move.
@@ -230,10 +269,10 @@ void Decode(const uint8_t* run, size_t run_size, uint32_t first_length, bool int
   const int bits = PngBitsPerPixel(t.ColorType, t.BitDepth);
   const int bytes_per_pixel = std::max(1, bits / 8);
   const uint64_t row_bytes = PngRowBytes(t.Width, bits);
-  TIdatPieces pieces(run, run_size, first_length);
+  const TImageData data(run, run_size, first_length, t);
 
   if (!interlaced) {
-    TRowInflater rows(pieces, kernels, bytes_per_pixel, size_t(row_bytes), (row_bytes + 1) * t.Height, t);
+    TRowInflater rows(data, kernels, bytes_per_pixel, size_t(row_bytes), (row_bytes + 1) * t.Height, t);
     for (uint32_t y = 0; y < t.Height; ++y) ExpandRow(kernels, t, rows.NextRow(size_t(row_bytes)), y);
     rows.Finish();
     return;
@@ -246,7 +285,7 @@ void Decode(const uint8_t* run, size_t run_size, uint32_t first_length, bool int
   }
   auto full = AllocateBytes(row_bytes * t.Height + 16, t);
   std::memset(full.get(), 0, size_t(row_bytes * t.Height));
-  TRowInflater rows(pieces, kernels, bytes_per_pixel, size_t(row_bytes), total, t);
+  TRowInflater rows(data, kernels, bytes_per_pixel, size_t(row_bytes), total, t);
   for (const TAdam7Pass& p : kAdam7) {
     const uint32_t pw = Adam7Extent(t.Width, p.X0, p.DX), ph = Adam7Extent(t.Height, p.Y0, p.DY);
     if (!pw || !ph) continue;
