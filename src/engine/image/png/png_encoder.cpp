@@ -55,25 +55,36 @@ uint64_t SignedSum(const uint8_t* p, size_t n) {
 }
 
 // Deflates filtered rows into a piece buffer and hands every full piece on.
+// zlib deflates raw; the zlib header and the Adler-32 at the end are written
+// here (the bytes zlib would write), the sum with the codec's vector kernel.
 class TRowDeflater {
  public:
   // The window and the hash table follow the data's size: a small picture
   // needs no 32 KB window, and zlib clears the whole hash table on start.
-  TRowDeflater(int level, size_t piece_size, uint64_t raw_size, const TPngDataSink& sink)
-      : piece_(new uint8_t[piece_size]), piece_size_(piece_size), sink_(sink) {
+  TRowDeflater(const TPngKernels& kernels, int level, size_t piece_size, uint64_t raw_size, const TPngDataSink& sink)
+      : kernels_(kernels), piece_(new uint8_t[piece_size]), piece_size_(piece_size), sink_(sink) {
+    level = std::clamp(level, 0, 9);
     int window_bits = 9;
     while (window_bits < 15 && (uint64_t(1) << window_bits) < raw_size + 262) ++window_bits;
     const int mem_level = std::clamp(window_bits - 6, 1, 9);
-    if (deflateInit2(&z_, std::clamp(level, 0, 9), Z_DEFLATED, window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z_, level, Z_DEFLATED, -window_bits, mem_level, Z_DEFAULT_STRATEGY) != Z_OK)
       RaisePng<EPNGZLIBError>(u"zlib could not start deflating.");
-    z_.next_out = piece_.get();
-    z_.avail_out = uInt(piece_size_);
+    // Method 8 with the window, the level's class (fastest, fast, default,
+    // best) and the check bits that make the pair a multiple of 31.
+    const unsigned cmf = unsigned(window_bits - 8) << 4 | Z_DEFLATED;
+    unsigned flg = unsigned(level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3) << 6;
+    flg += 31 - (cmf << 8 | flg) % 31;
+    piece_[0] = uint8_t(cmf);
+    piece_[1] = uint8_t(flg);
+    z_.next_out = piece_.get() + 2;
+    z_.avail_out = uInt(piece_size_ - 2);
   }
   ~TRowDeflater() { deflateEnd(&z_); }
   TRowDeflater(const TRowDeflater&) = delete;
   TRowDeflater& operator=(const TRowDeflater&) = delete;
 
   void Write(const uint8_t* data, size_t n, bool finish) {
+    adler_ = kernels_.Adler32(adler_, data, n);
     z_.next_in = const_cast<Bytef*>(data);
     z_.avail_in = uInt(n);
     for (;;) {
@@ -81,13 +92,12 @@ class TRowDeflater {
       if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
         RaisePng<EPNGZLIBError>(u"zlib error while deflating the PNG image data.");
       if (rc == Z_STREAM_END) {
-        if (z_.avail_out < piece_size_) sink_(piece_.get(), piece_size_ - z_.avail_out);
+        for (int shift = 24; shift >= 0; shift -= 8) PutByte(uint8_t(adler_ >> shift));
+        sink_(piece_.get(), piece_size_ - z_.avail_out);
         return;
       }
       if (z_.avail_out == 0) {
-        sink_(piece_.get(), piece_size_);
-        z_.next_out = piece_.get();
-        z_.avail_out = uInt(piece_size_);
+        FlushPiece();
         continue;
       }
       if (!finish && z_.avail_in == 0) return;
@@ -95,10 +105,23 @@ class TRowDeflater {
   }
 
  private:
+  void FlushPiece() {
+    sink_(piece_.get(), piece_size_ - z_.avail_out);
+    z_.next_out = piece_.get();
+    z_.avail_out = uInt(piece_size_);
+  }
+  void PutByte(uint8_t byte) {
+    if (z_.avail_out == 0) FlushPiece();
+    *z_.next_out++ = byte;
+    --z_.avail_out;
+  }
+
+  const TPngKernels& kernels_;
   z_stream z_{};
   std::unique_ptr<uint8_t[]> piece_;
   size_t piece_size_;
   const TPngDataSink& sink_;
+  uint32_t adler_ = 1;
 };
 
 }  // namespace
@@ -127,7 +150,7 @@ void EncodeImageData(const TPngPixelTarget& t, const TPngEncodeOptions& options,
   std::vector<uint8_t> block(block_rows * stride), trial(filter_count > 1 ? stride : 0);
   uint64_t raw_size = uint64_t(stride) * t.Height;
   if (interlaced) raw_size += raw_size / 2;  // pass rows add filter bytes: a safe over-estimate
-  TRowDeflater deflater(options.CompressionLevel, piece_size, raw_size, sink);
+  TRowDeflater deflater(kernels, options.CompressionLevel, piece_size, raw_size, sink);
   size_t block_used = 0;
 
   auto emit = [&](const uint8_t* row, size_t n) {
