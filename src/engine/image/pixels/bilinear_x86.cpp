@@ -80,6 +80,16 @@ RD_TARGET_AVX2 inline __m256i PairWords(const uint8_t* row, int32_t x0, int32_t 
                                                      -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1));
 }
 
+// The channel values of two pixels (columns x0 and x1), one per half, from
+// their weight pairs spread over the half.
+RD_TARGET_AVX2 inline __m256i PairSums(const uint8_t* top, const uint8_t* bottom, int32_t x0, int32_t x1,
+                                       __m256i upper_weights, __m256i lower_weights) {
+  const __m256i upper = PairWords(top, x0, x1);
+  const __m256i lower = PairWords(bottom, x0, x1);
+  const __m256i sums = _mm256_add_epi32(_mm256_madd_epi16(upper, upper_weights), _mm256_madd_epi16(lower, lower_weights));
+  return _mm256_srli_epi32(_mm256_add_epi32(sums, _mm256_and_si256(upper, _mm256_set1_epi32(0xFFFF))), 15);
+}
+
 // Eight pixels per step. The weights of all eight come from 16-bit products:
 // with 2 fx below 65536 and 32768 - fy at most 32768, mulhi(2 fx, 32768 - fy)
 // = (fx (32768 - fy)) >> 15 exactly, and likewise for fy. Groups that reach
@@ -94,7 +104,6 @@ RD_TARGET_AVX2 void BilinearRowAvx2(const TBilinearRow& row, int32_t first, int3
   const __m128i fy = _mm_set1_epi16(int16_t(row.Fy));
   const __m128i rest_of_fy = _mm_set1_epi16(int16_t(32768 - row.Fy));  // 32768 as the unsigned 0x8000
   const __m128i one = _mm_set1_epi16(1);
-  const __m256i low_words = _mm256_set1_epi32(0xFFFF);
   int32_t i = first;
   for (; i + 8 <= end; i += 8) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
@@ -114,27 +123,21 @@ RD_TARGET_AVX2 void BilinearRowAvx2(const TBilinearRow& row, int32_t first, int3
     const __m256i upper_weights =
         _mm256_set_m128i(_mm_unpackhi_epi16(w_tl_less_one, w_tr), _mm_unpacklo_epi16(w_tl_less_one, w_tr));
     const __m256i lower_weights = _mm256_set_m128i(_mm_unpackhi_epi16(w_bl, w_br), _mm_unpacklo_epi16(w_bl, w_br));
-    __m256i sums[4];
-    for (int pair = 0; pair < 4; ++pair) {
-      const int32_t p = i + 2 * pair;
-      const __m256i upper = PairWords(top, columns[p], columns[p + 1]);
-      const __m256i lower = PairWords(bottom, columns[p], columns[p + 1]);
-      // Pixel p's weights in the low half, p + 1's in the high half.
-      const __m256i spread = _mm256_setr_epi32(2 * pair, 2 * pair, 2 * pair, 2 * pair, 2 * pair + 1, 2 * pair + 1,
-                                               2 * pair + 1, 2 * pair + 1);
-      sums[pair] = _mm256_srli_epi32(
-          _mm256_add_epi32(
-              _mm256_add_epi32(_mm256_madd_epi16(upper, _mm256_permutevar8x32_epi32(upper_weights, spread)),
-                               _mm256_madd_epi16(lower, _mm256_permutevar8x32_epi32(lower_weights, spread))),
-              _mm256_and_si256(upper, low_words)),
-          15);
-    }
-    // Packing pairs the halves as (0, 2 | 1, 3) and (4, 6 | 5, 7), then
-    // (0, 2, 4, 6 | 1, 3, 5, 7); the permute puts them in order.
-    const __m256i bytes =
-        _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]), _mm256_packs_epi32(sums[2], sums[3]));
+    // Pixels k and k + 4 share a register (k in the low half), so that each
+    // one's weights are spread over its half by an in-lane shuffle, and the
+    // packs below leave the eight in order.
+    const int32_t* x8 = columns + i;
+    const __m256i s0 = PairSums(top, bottom, x8[0], x8[4], _mm256_shuffle_epi32(upper_weights, 0x00),
+                                _mm256_shuffle_epi32(lower_weights, 0x00));
+    const __m256i s1 = PairSums(top, bottom, x8[1], x8[5], _mm256_shuffle_epi32(upper_weights, 0x55),
+                                _mm256_shuffle_epi32(lower_weights, 0x55));
+    const __m256i s2 = PairSums(top, bottom, x8[2], x8[6], _mm256_shuffle_epi32(upper_weights, 0xAA),
+                                _mm256_shuffle_epi32(lower_weights, 0xAA));
+    const __m256i s3 = PairSums(top, bottom, x8[3], x8[7], _mm256_shuffle_epi32(upper_weights, 0xFF),
+                                _mm256_shuffle_epi32(lower_weights, 0xFF));
+    // (0, 1 | 4, 5) and (2, 3 | 6, 7), then (0, 1, 2, 3 | 4, 5, 6, 7).
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * size_t(i)),
-                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+                        _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3)));
   }
   BilinearRowSse2(row, i, end, out);
 }
