@@ -1,7 +1,10 @@
 #pragma once
 // A small timing harness shared by the benchmarks: best-of-N wall time of a
-// callable, and one printed row per measurement with its ratio to a reference.
+// callable (or of several, taking turns), and one printed row per measurement
+// with its ratio to a reference.
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,6 +21,20 @@ double BestSeconds(Work&& work, int repeats = 5) {
     work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (took.count() < best) best = took.count();
+  }
+  return best;
+}
+
+// Fastest of `rounds` runs of each piece of work, the pieces taking turns in
+// every round. On a shared machine a slow spell then slows all of them alike
+// instead of the one measured at the time, which keeps their ratios honest.
+template <class... Work>
+std::array<double, sizeof...(Work)> BestSecondsInTurns(int rounds, Work&&... work) {
+  std::array<double, sizeof...(Work)> best;
+  best.fill(1e300);
+  for (int round = 0; round < rounds; ++round) {
+    size_t k = 0;
+    ((best[k] = std::min(best[k], BestSeconds(work, 1)), ++k), ...);
   }
   return best;
 }

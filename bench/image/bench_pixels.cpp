@@ -93,24 +93,27 @@ void BenchComposition() {
         ComposePicture(ours.View(), picture, window, psfDefault, params);
         pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, size.w, size.h);
         const bool same = ours.Bytes == theirs.Bytes;
-        const double pixman_s = bench::BestSeconds([&] {
-          for (int i = 0; i < repeats; ++i)
-            pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, size.w, size.h);
-        });
-        const double ours_s = bench::BestSeconds([&] {
-          for (int i = 0; i < repeats; ++i) ComposePicture(ours.View(), picture, window, psfDefault, params);
-        });
-        params.Premultiplied = false;
-        const double straight_s = bench::BestSeconds([&] {
-          for (int i = 0; i < repeats; ++i) ComposePicture(ours.View(), picture, window, psfDefault, params);
-        });
+        TComposeParams straight = params;
+        straight.Premultiplied = false;
         std::vector<uint8_t> copy(ours.Bytes.size());
-        const double memcpy_s = bench::BestSeconds([&] {
-          for (int i = 0; i < repeats; ++i) {
-            std::memcpy(copy.data(), source.Bytes.data(), copy.size());
-            asm volatile("" : : "r"(copy.data()) : "memory");
-          }
-        });
+        const auto [pixman_s, ours_s, straight_s, memcpy_s] = bench::BestSecondsInTurns(
+            5,
+            [&] {
+              for (int i = 0; i < repeats; ++i)
+                pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, size.w, size.h);
+            },
+            [&] {
+              for (int i = 0; i < repeats; ++i) ComposePicture(ours.View(), picture, window, psfDefault, params);
+            },
+            [&] {
+              for (int i = 0; i < repeats; ++i) ComposePicture(ours.View(), picture, window, psfDefault, straight);
+            },
+            [&] {
+              for (int i = 0; i < repeats; ++i) {
+                std::memcpy(copy.data(), source.Bytes.data(), copy.size());
+                asm volatile("" : : "r"(copy.data()) : "memory");
+              }
+            });
         const std::string name = label + (opacity == 255 ? " over" : " over opacity 128");
         bench::PrintRow("pixman " + name, pixman_s, pixman_s);
         bench::PrintRow("ours premultiplied " + name + (same ? " (bytes = pixman)" : " (bytes differ)"), ours_s,
@@ -172,14 +175,16 @@ void BenchScaling() {
     }
     pixman_image_t* dst = dest.Pixman();
     const int repeats = RepeatsFor(int64_t(c.dest) * c.dest) / 4 + 1;
-    const double pixman_s = bench::BestSeconds([&] {
-      for (int i = 0; i < repeats; ++i)
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, c.dest, c.dest);
-    });
     const TDrawWindow window{0, 0, c.src, c.src, c.dest, c.dest, 0, 0};
-    const double ours_s = bench::BestSeconds([&] {
-      for (int i = 0; i < repeats; ++i) ComposePicture(dest.View(), picture, window, c.filter, params);
-    });
+    const auto [pixman_s, ours_s] = bench::BestSecondsInTurns(
+        5,
+        [&] {
+          for (int i = 0; i < repeats; ++i)
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, c.dest, c.dest);
+        },
+        [&] {
+          for (int i = 0; i < repeats; ++i) ComposePicture(dest.View(), picture, window, c.filter, params);
+        });
     bench::PrintRow(std::string("pixman ") + c.name, pixman_s, pixman_s);
     bench::PrintRow(std::string("ours ") + c.name, ours_s, pixman_s);
     pixman_image_unref(src);
@@ -229,14 +234,15 @@ void BenchConversion() {
     TBenchSurface out(side, side);
     std::vector<uint8_t> copy(out.Bytes.size()), from(out.Bytes.size(), 1);
     const int repeats = RepeatsFor(int64_t(side) * side);
-    const double memcpy_s = bench::BestSeconds([&] {
+    const auto copy_all = [&] {
       for (int i = 0; i < repeats; ++i) {
         std::memcpy(copy.data(), from.data(), copy.size());
         asm volatile("" : : "r"(copy.data()) : "memory");
       }
-    });
+    };
     const std::string size = std::to_string(side) + "x" + std::to_string(side);
-    bench::PrintRow("memcpy " + size, memcpy_s, memcpy_s);
+    const double memcpy_alone = bench::BestSeconds(copy_all);
+    bench::PrintRow("memcpy " + size, memcpy_alone, memcpy_alone);
     for (int with_plane = 0; with_plane < 2; ++with_plane)
       for (bool premultiply : {false, true}) {
         TPictureSource source;
@@ -244,9 +250,13 @@ void BenchConversion() {
         if (with_plane) source.Alpha = {alpha.data(), side};
         TConvertOptions options;
         options.Premultiply = premultiply;
-        const double s = bench::BestSeconds([&] {
-          for (int i = 0; i < repeats; ++i) ConvertPixels(out.View(), 0, 0, source, 0, 0, side, side, options);
-        });
+        // memcpy again, taking turns with each conversion.
+        const auto [s, memcpy_s] = bench::BestSecondsInTurns(
+            5,
+            [&] {
+              for (int i = 0; i < repeats; ++i) ConvertPixels(out.View(), 0, 0, source, 0, 0, side, side, options);
+            },
+            copy_all);
         // Bandwidth: 3 (+1 with the plane) bytes read and 4 written a pixel,
         // against memcpy's 4 read and 4 written.
         const double bytes = with_plane ? 8 : 7;

@@ -238,14 +238,22 @@ double TimeSet(const std::vector<TFile>& files, Decode decode, int repeats) {
   }, repeats);
 }
 
+// One decoder's pass over the set, as work to time.
+template <class Decode>
+auto DecodeAll(const std::vector<TFile>& files, Decode decode) {
+  return [&files, decode] {
+    volatile size_t sink = 0;
+    for (const TFile& f : files) sink = sink + decode(f);
+  };
+}
+
 // Returns our time.
 double CompareDecoders(const char* title, const std::vector<TFile>& files, int repeats) {
   bench::PrintHeader(title);
-  const double ours = TimeSet(files, DecodeOurs, repeats);
+  const auto [ours, libpng, spng, stb] =
+      bench::BestSecondsInTurns(repeats, DecodeAll(files, DecodeOurs), DecodeAll(files, DecodeLibpng),
+                                DecodeAll(files, DecodeSpng), DecodeAll(files, DecodeStb));
   bench::PrintRow("ours (engine layout)", ours, ours);
-  const double libpng = TimeSet(files, DecodeLibpng, repeats);
-  const double spng = TimeSet(files, DecodeSpng, repeats);
-  const double stb = TimeSet(files, DecodeStb, repeats);
   bench::PrintRow("libpng (target ratio >= 1.5)", libpng, ours);
   bench::PrintRow("libspng (target ratio >= 1.15)", spng, ours);
   bench::PrintRow("stb_image, own inflate (target >= 1.3)", stb, ours);
@@ -276,17 +284,17 @@ void LargeImages() {
   for (const TFile& f : files) {
     bench::PrintHeader(("Large image: " + f.Name + " (ratio = time / ours)").c_str());
     const std::vector<TFile> one = {f};
-    const double ours = TimeSet(one, DecodeOurs, 7);
     size_t filtered;
     const Bytes z = ImageData(f, filtered);
     Bytes out(filtered);
-    const double floor = bench::BestSeconds([&] {
-      uLongf n = uLongf(out.size());
-      uncompress(out.data(), &n, z.data(), uLong(z.size()));
-    }, 7);
+    const auto [ours, spng, libpng, floor] = bench::BestSecondsInTurns(
+        7, DecodeAll(one, DecodeOurs), DecodeAll(one, DecodeSpng), DecodeAll(one, DecodeLibpng), [&] {
+          uLongf n = uLongf(out.size());
+          uncompress(out.data(), &n, z.data(), uLong(z.size()));
+        });
     bench::PrintRow("ours", ours, ours);
-    bench::PrintRow("libspng (target ratio >= 1.0)", TimeSet(one, DecodeSpng, 7), ours);
-    bench::PrintRow("libpng", TimeSet(one, DecodeLibpng, 7), ours);
+    bench::PrintRow("libspng (target ratio >= 1.0)", spng, ours);
+    bench::PrintRow("libpng", libpng, ours);
     bench::PrintRow("zlib uncompress (target ratio >= 1/1.3 = 0.77)", floor, ours);
   }
 }
@@ -306,26 +314,28 @@ void Encoding() {
   }
   TPngSaveOptions options;  // level 1, {Sub}
   volatile size_t sink = 0;
-  const double ours = bench::BestSeconds([&] {
-    for (TPNGList& list : lists) {
-      TCountingStream stream;
-      WritePng(stream, list, options);
-      sink = sink + size_t(stream.Written());
-    }
-  }, 5);
-  const double libpng = bench::BestSeconds([&] {
-    TLibpngWrite how;
-    how.Level = 1;
-    how.Filters = PNG_FILTER_SUB;
-    for (size_t i = 0; i < files.size(); ++i) {
-      const png_test::TLibpngImage& im = images[i];
-      how.Palette = im.Palette;
-      how.Trns = im.Alpha;
-      size_t counted = 0;
-      LibpngEncode(im.Width, im.Height, im.ColorType, im.Depth, im.Pixels, im.RowBytes, how, &counted);
-      sink = sink + counted;
-    }
-  }, 5);
+  const auto [ours, libpng] = bench::BestSecondsInTurns(
+      5,
+      [&] {
+        for (TPNGList& list : lists) {
+          TCountingStream stream;
+          WritePng(stream, list, options);
+          sink = sink + size_t(stream.Written());
+        }
+      },
+      [&] {
+        TLibpngWrite how;
+        how.Level = 1;
+        how.Filters = PNG_FILTER_SUB;
+        for (size_t i = 0; i < files.size(); ++i) {
+          const png_test::TLibpngImage& im = images[i];
+          how.Palette = im.Palette;
+          how.Trns = im.Alpha;
+          size_t counted = 0;
+          LibpngEncode(im.Width, im.Height, im.ColorType, im.Depth, im.Pixels, im.RowBytes, how, &counted);
+          sink = sink + counted;
+        }
+      });
   bench::PrintHeader("Encode, level 1, Sub filter: skin set + RGBA 2048x2048 (ratio = time / ours)");
   bench::PrintRow("ours", ours, ours);
   bench::PrintRow("libpng (target ratio >= 1.0)", libpng, ours);
