@@ -124,17 +124,20 @@ class TImageDataStream {
 
   bool Ended() const { return ended_; }
 
-  // Inflates into [out, out + size) until it is full, the stream ends or the
-  // input runs out; returns the bytes written. Z_FINISH tells zlib that the
+  // Inflates into [out, out + size) until it is full, the stream ends or zlib
+  // can go no further; returns the bytes written. Z_FINISH tells zlib that the
   // space holds all the rest, so that it keeps no window of its own.
   size_t Inflate(uint8_t* out, size_t size, int flush) {
     z_.next_out = out;
     z_.avail_out = uInt(size);
     while (z_.avail_out > 0 && !ended_) {
-      if (z_.avail_in == 0 && !NextInput()) break;
+      // At the end of the data zlib may still hold output of the last match.
+      if (z_.avail_in == 0) NextInput();
+      const uInt in_before = z_.avail_in, out_before = z_.avail_out;
       const int rc = inflate(&z_, flush);
       if (rc == Z_STREAM_END) ended_ = true;
       else if (rc != Z_OK && rc != Z_BUF_ERROR) RaiseZlib(z_.msg ? z_.msg : "unknown");
+      if (z_.avail_in == in_before && z_.avail_out == out_before) break;
     }
     const size_t written = size - z_.avail_out;
     adler_ = kernels_.Adler32(adler_, out, written);
