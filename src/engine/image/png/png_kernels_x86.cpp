@@ -11,7 +11,6 @@
 
 #if RD_SIMD_X86
 
-
 using namespace png_kernels_detail;
 
 namespace {
@@ -92,22 +91,23 @@ RD_TARGET_SSE2 void UpSse2(uint8_t* row, const uint8_t* prior, size_t n) {
 // written once on top of them.
 
 struct TIsaSse2 {
-  // Four 3-byte pixels (bytes 0..11) to four 4-byte slots, and back.
+  // Four 3-byte pixels (bytes 0..11) to four 4-byte slots: pixel k moves up
+  // by k bytes. The fourth byte of a slot is 0.
   static RD_TARGET_SSE2 __m128i Spread3(__m128i v) {
-    const __m128i slot = _mm_set1_epi32(0x00FFFFFF);
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(v, _mm_setr_epi32(0x00FFFFFF, 0, 0, 0)),
-                                     _mm_and_si128(_mm_slli_si128(v, 1), _mm_setr_epi32(0, 0x00FFFFFF, 0, 0))),
-                        _mm_and_si128(_mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 2), _mm_setr_epi32(0, 0, -1, 0)),
-                                                   _mm_and_si128(_mm_slli_si128(v, 3), _mm_setr_epi32(0, 0, 0, -1))),
-                                      slot));
+    const __m128i pixel0 = _mm_and_si128(v, _mm_setr_epi32(-1, 0, 0, 0));
+    const __m128i pixel1 = _mm_and_si128(_mm_slli_si128(v, 1), _mm_setr_epi32(0, -1, 0, 0));
+    const __m128i pixel2 = _mm_and_si128(_mm_slli_si128(v, 2), _mm_setr_epi32(0, 0, -1, 0));
+    const __m128i pixel3 = _mm_and_si128(_mm_slli_si128(v, 3), _mm_setr_epi32(0, 0, 0, -1));
+    return _mm_and_si128(_mm_or_si128(_mm_or_si128(pixel0, pixel1), _mm_or_si128(pixel2, pixel3)),
+                         _mm_set1_epi32(0x00FFFFFF));
   }
+  // And back: slot k moves down by k bytes; bytes 12..15 are 0.
   static RD_TARGET_SSE2 __m128i Pack3(__m128i v) {
-    const __m128i first = _mm_setr_epi32(0x00FFFFFF, 0, 0, 0);
-    const __m128i second = _mm_setr_epi32(int(0xFF000000u), 0xFFFF, 0, 0);
-    const __m128i third = _mm_setr_epi32(0, int(0xFFFF0000u), 0xFF, 0);
-    const __m128i fourth = _mm_setr_epi32(0, 0, int(0xFFFFFF00u), 0);
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(v, first), _mm_and_si128(_mm_srli_si128(v, 1), second)),
-                        _mm_or_si128(_mm_and_si128(_mm_srli_si128(v, 2), third), _mm_and_si128(_mm_srli_si128(v, 3), fourth)));
+    const __m128i pixel0 = _mm_and_si128(v, _mm_setr_epi32(0x00FFFFFF, 0, 0, 0));
+    const __m128i pixel1 = _mm_and_si128(_mm_srli_si128(v, 1), _mm_setr_epi32(int(0xFF000000u), 0xFFFF, 0, 0));
+    const __m128i pixel2 = _mm_and_si128(_mm_srli_si128(v, 2), _mm_setr_epi32(0, int(0xFFFF0000u), 0xFF, 0));
+    const __m128i pixel3 = _mm_and_si128(_mm_srli_si128(v, 3), _mm_setr_epi32(0, 0, int(0xFFFFFF00u), 0));
+    return _mm_or_si128(_mm_or_si128(pixel0, pixel1), _mm_or_si128(pixel2, pixel3));
   }
   static RD_TARGET_SSE2 __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
   // Lanes of `if_set` where `mask` is all ones, else of `if_clear`.
