@@ -129,13 +129,17 @@ void DefaultPictureDefineProperties(TPicture& picture, TFiler& filer) {
       [&picture](TStream& stream) { WritePictureData(picture, stream); });
 }
 
-void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name) {
+void LoadPictureByExtension(TPicture& picture, const String& file_name, TClass (*find_class)(StringView extension)) {
   String extension = ExtractFileExt(file_name);
   if (!extension.empty()) extension.erase(0, 1);
-  TClass graphic_class = GraphicFileFormats().FindExt(extension);
+  const TClass graphic_class = find_class(extension);
   if (!graphic_class) throw EInvalidGraphic(Format(u"Unknown picture file extension (.%s)", {extension}));
   TGraphicPtr graphic = CreateGraphic(graphic_class);
   picture.ForwardProgressOf(*graphic);
   graphic->LoadFromFile(file_name);
   picture.TakeGraphic(std::move(graphic));
+}
+
+void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name) {
+  LoadPictureByExtension(picture, file_name, [](StringView extension) { return GraphicFileFormats().FindExt(extension); });
 }

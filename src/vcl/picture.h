@@ -78,6 +78,11 @@ class TPicture : public TPersistent {
 // replacement's streaming share this rule.
 void DefinePictureData(TPicture& picture, TFiler& filer, const TStreamProc& read, const TStreamProc& write);
 
+// Loads a file into a new graphic of the class `find_class` gives for its
+// extension (without the dot); none raises EInvalidGraphic. The framework's
+// own and a replacement's file loading share it, each with its own formats.
+void LoadPictureByExtension(TPicture& picture, const String& file_name, TClass (*find_class)(StringView extension));
+
 // The framework's own "Data" property and file loading.
 void DefaultPictureDefineProperties(TPicture& picture, TFiler& filer);
 void DefaultPictureLoadFromFile(TPicture& picture, const String& file_name);

@@ -5,7 +5,6 @@
 #include "engine/image/resources/picture_data_header.h"
 #include "engine/image/resources/picture_formats_win.h"
 #include "rtl/exceptions.h"
-#include "rtl/filenames.h"
 #include "rtl/reader.h"
 #include "rtl/sysutils.h"
 #include "rtl/textutils.h"
@@ -73,14 +72,7 @@ void EnginePictureDefineProperties(TPicture& picture, TFiler& filer) {
 }
 
 void EnginePictureLoadFromFile(TPicture& picture, const String& file_name) {
-  String extension = ExtractFileExt(file_name);
-  if (!extension.empty()) extension.erase(0, 1);
-  const TClass graphic_class = FindGraphicClassByExtension(extension);
-  if (!graphic_class) throw EInvalidGraphic(Format(u"Unknown picture file extension (.%s)", {extension}));
-  TGraphicPtr graphic = CreateGraphic(graphic_class);
-  picture.ForwardProgressOf(*graphic);
-  graphic->LoadFromFile(file_name);
-  picture.TakeGraphic(std::move(graphic));
+  LoadPictureByExtension(picture, file_name, FindGraphicClassByExtension);
 }
 
 }  // namespace
