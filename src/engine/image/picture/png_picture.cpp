@@ -299,19 +299,23 @@ void TPngPicture::Unshare() const {
   shared_.Release();
 }
 
+void TPngPicture::CopySettings(const TPngPicture& source) {
+  Filters = source.Filters;
+  CompressionLevel = source.CompressionLevel;
+  InterlaceMethod = source.InterlaceMethod;
+  max_idat_size_ = source.max_idat_size_;
+  Options = source.Options;
+  AlphaMode = source.AlphaMode;
+  std::memcpy(GammaTable, source.GammaTable, sizeof GammaTable);
+  std::memcpy(InverseGammaTable, source.InverseGammaTable, sizeof InverseGammaTable);
+}
+
 void TPngPicture::TakeOver(TPngPicture& other) {
   if (&other == this) return;
   Clear();
   chunks_ = std::move(other.chunks_);
   shared_ = std::move(other.shared_);
-  Filters = other.Filters;
-  CompressionLevel = other.CompressionLevel;
-  InterlaceMethod = other.InterlaceMethod;
-  max_idat_size_ = other.max_idat_size_;
-  Options = other.Options;
-  AlphaMode = other.AlphaMode;
-  std::memcpy(GammaTable, other.GammaTable, sizeof GammaTable);
-  std::memcpy(InverseGammaTable, other.InverseGammaTable, sizeof InverseGammaTable);
+  CopySettings(other);
   other.Clear();
 }
 
@@ -676,14 +680,7 @@ void TPngPicture::Assign(const TPngPicture& source) {
   list.SetBuilding(false);
   chunks_ = std::move(list);
   shared_ = std::move(hold);
-  Filters = source.Filters;
-  CompressionLevel = source.CompressionLevel;
-  InterlaceMethod = source.InterlaceMethod;
-  max_idat_size_ = source.max_idat_size_;
-  Options = source.Options;
-  AlphaMode = source.AlphaMode;
-  std::memcpy(GammaTable, source.GammaTable, sizeof GammaTable);
-  std::memcpy(InverseGammaTable, source.InverseGammaTable, sizeof InverseGammaTable);
+  CopySettings(source);
 }
 
 bool TPngPicture::Equals(const TPngPicture& other) const {

@@ -143,6 +143,8 @@ class TPngPicture {
   bool Equals(const TPngPicture& other) const;
 
  private:
+  // The save settings, options, alpha mode and gamma tables of `source`.
+  void CopySettings(const TPngPicture& source);
   void UpdateSkinOptionsChunk() const;
   // Decoding of an attached picture through its entry's claims.
   void DecodeShared() const;
