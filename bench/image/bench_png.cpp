@@ -230,14 +230,6 @@ size_t DecodeStb(const TFile& f) {
   return p ? size_t(w) * h * n : 0;
 }
 
-template <class Decode>
-double TimeSet(const std::vector<TFile>& files, Decode decode, int repeats) {
-  volatile size_t sink = 0;
-  return bench::BestSeconds([&] {
-    for (const TFile& f : files) sink = sink + decode(f);
-  }, repeats);
-}
-
 // One decoder's pass over the set, as work to time.
 template <class Decode>
 auto DecodeAll(const std::vector<TFile>& files, Decode decode) {
@@ -389,7 +381,7 @@ int main(int argc, char** argv) {
   {
     TSimdLevelLimit scalar(TSimdLevel::Scalar);
     bench::PrintHeader("Same set with the scalar kernels only (ratio = time / ours with SIMD)");
-    bench::PrintRow("ours, scalar kernels", TimeSet(set, DecodeOurs, 15), ours);
+    bench::PrintRow("ours, scalar kernels", bench::BestSeconds(DecodeAll(set, DecodeOurs), 15), ours);
   }
   LargeImages();
   Encoding();
