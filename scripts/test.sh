@@ -2,8 +2,8 @@
 # The project's test command: installs what is missing, builds native (with
 # AddressSanitizer and UBSan), win64 and win32, then runs the native tests
 # directly and the win64 tests under Wine, all in one Wine session (native
-# tests may start win64 programs too), then a bounded fuzz run of the PNG
-# codec over the PNG corpus, and exits non-zero when anything fails.
+# tests may start win64 programs too), then the bounded fuzz runs of
+# scripts/fuzz-smoke.sh, and exits non-zero when anything fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

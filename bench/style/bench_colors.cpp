@@ -16,8 +16,8 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/harness.h"
-#include "engine/style/color_name_key.h"
-#include "engine/style/skin_colors.h"
+#include "engine/style/colors/color_name_key.h"
+#include "engine/style/colors/skin_colors.h"
 
 // ---- Counting mutex locks of this process (allocations: allocation_counter.h).
 

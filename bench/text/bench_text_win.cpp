@@ -25,9 +25,9 @@
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/text_coverage.h"
-#include "engine/style/drawing_redirection_win.h"
-#include "engine/style/text_area.h"
-#include "engine/style/text_redirection_win.h"
+#include "engine/style/redirection/redirection_table_win.h"
+#include "engine/style/redirection/text_area.h"
+#include "engine/style/redirection/text_replacements_win.h"
 #include "../../tests/vcl/dib_surface.h"
 
 namespace {

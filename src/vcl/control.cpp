@@ -272,6 +272,15 @@ void TControl::CMParentColorChanged(TMessage& message) {
   parent_color_ = true;
 }
 
+void TControl::ReplaceFont(std::unique_ptr<TFont> font) {
+  if (!font || font.get() == font_.get()) return;
+  // Taking the attributes must not count as a change of the control's font.
+  font->OnChange = nullptr;
+  font->Assign(font_.get());
+  font->OnChange = MakeEvent<&TControl::FontChanged>(this);
+  font_ = std::move(font);
+}
+
 void TControl::FontChanged(TObject*) {
   parent_font_ = false;
   desktop_font_ = false;

@@ -135,6 +135,11 @@ class TControl : public TComponent, public TDeviceContextSource {
   void SetParentColor(bool value);
   TFont& Font() const { return *font_; }
   void SetFont(const TFont& value) { font_->Assign(&value); }
+  // Exchanges the control's font object for `font` (a derived font class,
+  // such as a skinned control's): it takes the current font's attributes,
+  // then announces its changes to the control as the old one did.
+  // ParentFont and DesktopFont stay as they were; nothing is announced.
+  void ReplaceFont(std::unique_ptr<TFont> font);
   bool ParentFont() const { return parent_font_; }
   void SetParentFont(bool value);
   // The system's message font instead of the parent's or the own one.

@@ -32,6 +32,14 @@ class TControlAccess {
   static void UpdateExplicitBounds(TControl& control) { control.UpdateExplicitBounds(); }
   static void SetShowing(TWinControl& control, bool value) { control.showing_ = value; }
 
+  // A windowed control's paint steps: its own drawing of the client area,
+  // and erase, own drawing and windowless children into the message's DC
+  // (or through BeginPaint).
+  static void PaintWindow(TWinControl& control, HDC dc) { control.PaintWindow(dc); }
+  static void PaintHandler(TWinControl& control, TMessage& message) { control.PaintHandler(message); }
+  // The double-buffered flag alone: no child is told, nothing is invalidated.
+  static void SetDoubleBufferedField(TWinControl& control, bool value) { control.double_buffered_ = value; }
+
   // What the anchors remember (UpdateAnchorRules' result) and whether the
   // layout itself is moving the control (anchor rules and explicit bounds
   // are then left alone).

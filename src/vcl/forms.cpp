@@ -9,6 +9,7 @@
 #include "rtl/wide_string.h"
 #include "vcl/application.h"
 #include "vcl/application_hooks.h"
+#include "vcl/composition.h"
 #include "vcl/control_access.h"
 #include "vcl/published_props.h"
 #include "vcl/replaceable.h"
@@ -76,14 +77,6 @@ template <class Fn>
 Fn DwmFunction(const char* name) {
   HMODULE dwm = DwmLibrary();
   return dwm ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(dwm, name))) : nullptr;
-}
-
-// Desktop composition (never on under Wine 8).
-bool DesktopComposition() {
-  using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
-  static const auto is_enabled = DwmFunction<IsEnabledFn>("DwmIsCompositionEnabled");
-  BOOL enabled = FALSE;
-  return is_enabled && SUCCEEDED(is_enabled(&enabled)) && enabled;
 }
 
 void ExtendFrameIntoClientArea(HWND window, const TGlassFrame& frame) {
@@ -154,7 +147,7 @@ void TGlassFrame::SetSheetOfGlass(bool value) {
   Changed();
 }
 
-bool TGlassFrame::FrameExtended() const { return enabled_ && DesktopComposition(); }
+bool TGlassFrame::FrameExtended() const { return enabled_ && Composition().DesktopComposition(); }
 
 TRect TGlassFrame::ClientGlassFreeArea(const TRect& client) const {
   // A margin of -1 makes the whole window glass, as a sheet does.
@@ -455,7 +448,7 @@ void TCustomForm::ApplyLayeredAttributes() {
 }
 
 void TCustomForm::UpdateGlassFrame(TObject*) {
-  if (HandleAllocated() && DesktopComposition()) ExtendFrameIntoClientArea(Handle(), *glass_frame_);
+  if (HandleAllocated() && Composition().DesktopComposition()) ExtendFrameIntoClientArea(Handle(), *glass_frame_);
   UpdateGlassFrameControlsSlot(*this);
   Invalidate();
 }

@@ -91,12 +91,19 @@ class TFont : public TGraphicsObject {
   const TFontAttributes& Attributes() const;
   void SetAttributes(const TFontAttributes& value);
 
+  // The height a skin recorded as this font's default (0: none). It belongs
+  // to the font object and dies with it; the framework itself never reads
+  // it, and neither Assign nor a change of Height touches it.
+  int32_t DefaultHeight() const { return default_height_; }
+  void SetDefaultHeight(int32_t value) { default_height_ = value; }
+
  private:
   template <class Change>
   void Modify(Change change);
   TGdiObjectCache<TFontAttributes>::Entry* resource_;
   TColor color_ = clWindowText;
   int32_t pixels_per_inch_;
+  int32_t default_height_ = 0;
 };
 
 // Pen styles in the order of the platform's PS_ values (PS_SOLID = 0 ...

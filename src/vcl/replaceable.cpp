@@ -73,3 +73,39 @@ constinit TReplaceableSlot<void(TImage&)> ImagePaintSlot(u"TImage.Paint", &Defau
 constinit TReplaceableSlot<void(TCustomForm&)> UpdateGlassFrameControlsSlot(u"TCustomForm.UpdateGlassFrameControls",
                                                                            &DefaultUpdateGlassFrameControls);
 constinit TReplaceableSlot<TControl*(TPoint, bool)> FindDragTargetSlot(u"FindDragTarget", &DefaultFindDragTarget);
+
+std::vector<TReplaceableSlotState> ReplaceableSlotStates() {
+  const auto state = [](const auto& slot) { return TReplaceableSlotState{slot.Name(), slot.Replaced()}; };
+  // Every slot defined above.
+  return {state(ColorToRGBSlot),
+          state(IdentToColorSlot),
+          state(ColorToIdentSlot),
+          state(GetColorValuesSlot),
+          state(PictureDefinePropertiesSlot),
+          state(PictureLoadFromFileSlot),
+          state(InvalidateControlSlot),
+          state(SetBoundsSlot),
+          state(ResizeSlot),
+          state(UpdateAnchorRulesSlot),
+          state(RequestAlignSlot),
+          state(ConstrainedResizeSlot),
+          state(ScrollingAdjustClientRectSlot),
+          state(GetBoundsRectSlot),
+          state(SetBoundsRectSlot),
+          state(GetClientOriginSlot),
+          state(ClientToScreenSlot),
+          state(ScreenToClientSlot),
+          state(ParentToClientSlot),
+          state(ClientToParentSlot),
+          state(ControlWMMouseMoveSlot),
+          state(ControlWMLButtonUpSlot),
+          state(DoMouseDownSlot),
+          state(DoMouseUpSlot),
+          state(ControlCMMouseWheelSlot),
+          state(WinControlWMWindowPosChangingSlot),
+          state(WinControlWMSetCursorSlot),
+          state(WinControlWndProcSlot),
+          state(ImagePaintSlot),
+          state(UpdateGlassFrameControlsSlot),
+          state(FindDragTargetSlot)};
+}

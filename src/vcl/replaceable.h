@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <utility>
+#include <vector>
 
 #include "rtl/ustring.h"
 #include "vcl/colors.h"
@@ -65,6 +66,14 @@ class TReplaceableSlot<R(Args...)> {
 
 // Writes "Replaceable slot <name>: <reason>" to the debugger output.
 void ReportSlotRefusal(const char16_t* slot_name, const char16_t* reason);
+
+// What every slot holds now, for code that must treat them all alike (a
+// shut-down that must have restored them all).
+struct TReplaceableSlotState {
+  const char16_t* Name;
+  bool Replaced;
+};
+std::vector<TReplaceableSlotState> ReplaceableSlotStates();
 
 template <class R, class... Args>
 bool TReplaceableSlot<R(Args...)>::Replace(Function replacement) {

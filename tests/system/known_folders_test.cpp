@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_system.h"
+#include "support/fake_system.h"
 #include "rtl/wide_string.h"
 #include "system/known_folders.h"
 

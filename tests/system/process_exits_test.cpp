@@ -6,7 +6,7 @@
 #include "rtl/wide_string.h"
 #include "system/process_exits.h"
 #include "system/processes.h"
-#include "test_support.h"
+#include "support/folders_and_processes.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_system.h"
+#include "support/fake_system.h"
 #include "rtl/wide_string.h"
 #include "system/processes.h"
-#include "test_support.h"
+#include "support/folders_and_processes.h"
 
 namespace {
 

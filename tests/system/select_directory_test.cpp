@@ -8,10 +8,10 @@
 #include <string_view>
 #include <thread>
 
-#include "fake_system.h"
-#include "message_box_recorder.h"
+#include "support/fake_system.h"
+#include "support/message_box_recorder.h"
 #include "rtl/wide_string.h"
-#include "test_support.h"
+#include "support/folders_and_processes.h"
 #include "vcl/application_identity.h"
 
 namespace {

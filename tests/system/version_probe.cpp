@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fake_system.h"
+#include "support/fake_system.h"
 #include "system/file_manager.h"
 #include "system/known_folders.h"
 #include "system/system_caches.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "rtl/wide_string.h"
-#include "test_support.h"
+#include "support/folders_and_processes.h"
 
 namespace {
 

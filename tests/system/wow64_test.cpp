@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_system.h"
+#include "support/fake_system.h"
 #include "system/wow64.h"
 
 namespace {

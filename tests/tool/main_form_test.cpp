@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/image/picture/png_image_win.h"
-#include "message_box_recorder.h"
+#include "support/message_box_recorder.h"
 #include "rtl/wide_string.h"
 #include "tool/main_form.h"
 #include "tool_fixture.h"

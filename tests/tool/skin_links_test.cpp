@@ -1,7 +1,7 @@
 // What the main window's links show, and where the tool folder is.
 #include <gtest/gtest.h>
 
-#include "../system/test_support.h"
+#include "support/folders_and_processes.h"
 #include "tool/skin_links.h"
 #include "tool/tool_folder.h"
 

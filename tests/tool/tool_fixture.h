@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "../system/fake_system.h"
-#include "../system/test_support.h"
-#include "message_box_recorder.h"
+#include "support/fake_system.h"
+#include "support/folders_and_processes.h"
+#include "support/message_box_recorder.h"
 #include "rtl/ustring.h"
 #include "tool/skin_maker.h"
 #include "vcl/picture.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 
 namespace {
 

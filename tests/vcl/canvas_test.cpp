@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/bitmap.h"
 #include "vcl/handle_owners.h"
 

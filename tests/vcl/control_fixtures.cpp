@@ -1,5 +1,7 @@
 #include "control_fixtures.h"
 
+#include "vcl/handle_owners.h"
+
 TestHost::TestHost(EventLog* log, int width, int height) : TCustomControl(nullptr), log(log) {
   SetBounds(40, 40, width, height);
   SetColor(clWhite);
@@ -93,4 +95,9 @@ void PumpMessages() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+void CaptureWindow(TWinControl& window, DibSurface& surface) {
+  TWindowDC dc(window.Handle());
+  BitBlt(surface.dc(), 0, 0, surface.width(), surface.height(), dc.Handle(), 0, 0, SRCCOPY);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dib_surface.h"
 #include "vcl/custom_controls.h"
 #include "vcl/label.h"
 
@@ -97,5 +98,7 @@ struct LinkHover : TObject {
 
 // Delivers the messages waiting for this thread's windows.
 void PumpMessages();
+// Reads the window's pixels back from the screen into `surface`.
+void CaptureWindow(TWinControl& window, DibSurface& surface);
 // "x,y" of a point, for readable logs.
 std::string PointText(int32_t x, int32_t y);

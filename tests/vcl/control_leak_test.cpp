@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "control_fixtures.h"
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/bitmap.h"
 #include "vcl/handle_owners.h"
 #include "vcl/image.h"

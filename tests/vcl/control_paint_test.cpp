@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_fixtures.h"
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/handle_owners.h"
 
 namespace {
@@ -55,12 +55,6 @@ TEST(WindowlessPainting, NestedWindowedParentsGiveTheirOffsets) {
   EXPECT_EQ(surface.Rgb(34, 24), kRed);
   EXPECT_EQ(surface.Rgb(35, 25), kGreen);
   EXPECT_EQ(child->last_clip, Rect(0, 0, 10, 10));
-}
-
-// Reads the window's pixels back from the screen.
-void CaptureWindow(TWinControl& window, DibSurface& surface) {
-  TWindowDC dc(window.Handle());
-  BitBlt(surface.dc(), 0, 0, surface.width(), surface.height(), dc.Handle(), 0, 0, SRCCOPY);
 }
 
 TEST(WindowlessPainting, InvalidatingOneChildRepaintsOnlyItsArea) {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "control_fixtures.h"
-#include "slot_recorder.h"
+#include "support/slot_recorder.h"
 #include "vcl/control_access.h"
 #include "vcl/handle_owners.h"
 #include "vcl/replaceable.h"

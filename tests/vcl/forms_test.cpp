@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "message_box_recorder.h"
+#include "support/message_box_recorder.h"
 #include "rtl/wide_string.h"
 #include "vcl/application.h"
 #include "vcl/application_hooks.h"

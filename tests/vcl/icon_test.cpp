@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control_fixtures.h"
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "rtl/wide_string.h"
 #include "vcl/handle_owners.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_fixtures.h"
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/win_geometry.h"
 
 namespace {

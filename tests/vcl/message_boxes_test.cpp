@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "message_box_recorder.h"
+#include "support/message_box_recorder.h"
 #include "rtl/wide_string.h"
 #include "vcl/application_identity.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control_fixtures.h"
-#include "dib_surface.h"
+#include "support/dib_surface.h"
 #include "vcl/handle_owners.h"
 
 namespace {

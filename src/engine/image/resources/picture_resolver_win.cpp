@@ -130,6 +130,11 @@ void SetPictureResourceRoot(const String& root) {
   Sources().resource_root = root;
 }
 
+String PictureResourceRoot() {
+  const std::lock_guard lock(Sources().lock);
+  return Sources().resource_root;
+}
+
 void SetLocalPictureFilesAllowed(bool allowed) {
   const std::lock_guard lock(Sources().lock);
   Sources().local_files_allowed = allowed;

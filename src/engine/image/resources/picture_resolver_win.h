@@ -35,6 +35,7 @@ using TPictureFetchFunction = void(WINAPI*)(const wchar_t* key, void* buffer, ui
 inline const HMODULE kNoFetchLibrary = reinterpret_cast<HMODULE>(1);
 
 void SetPictureResourceRoot(const String& root);
+String PictureResourceRoot();
 void SetLocalPictureFilesAllowed(bool allowed);
 void SetPictureFetchHook(TPictureFetchHook hook);
 // `library` provides `function`; it is released when the resolver stops

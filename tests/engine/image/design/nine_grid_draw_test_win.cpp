@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../../../vcl/dib_surface.h"
+#include "support/dib_surface.h"
 #include "engine/image/design/nine_grid_draw_win.h"
 #include "engine/image/design/nine_grid_plan.h"
 #include "engine/image/picture/png_image_win.h"

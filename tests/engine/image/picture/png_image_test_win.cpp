@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "../../../vcl/dib_surface.h"
+#include "support/dib_surface.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/scratch_images_win.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../vcl/dib_surface.h"
+#include "support/dib_surface.h"
 #include "engine/image/picture/image_pixel_ops_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/picture/scratch_images_win.h"

@@ -11,7 +11,7 @@
 
 #include "engine/image/pixels/compose.h"
 #include "engine/image/pixels/pixel_view.h"
-#include "guarded_buffer.h"
+#include "support/guarded_buffer.h"
 #include "rtl/cpu_features.h"
 
 // Random bytes, a quarter of them 0x00 and a quarter 0xFF: transparent and

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../vcl/dib_surface.h"
+#include "support/dib_surface.h"
 #include "engine/image/design/nine_grid_draw_win.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/rdg/rdg_image_win.h"

@@ -109,7 +109,9 @@ TEST_F(PictureResolverTest, ANameFoundNowhereIsAnEmptyPictureAndNotFetchedAgain)
 }
 
 TEST_F(PictureResolverTest, KeysFollowTheResourceRootAndUnsafeNamesAreNeverFetched) {
+  EXPECT_EQ(PictureResourceRoot(), u"");
   SetPictureResourceRoot(u"r");
+  EXPECT_EQ(PictureResourceRoot(), u"r");
   ResolvePicture(nullptr, u"a.png");
   ResolvePicture(nullptr, u":/images/b.png");
   EXPECT_EQ(store_.asked, (std::vector<String>{u":/r/a.png", u":/images/b.png"}));

@@ -1,0 +1,86 @@
+#include "engine/style/skin/skin_style_table.h"
+
+#include <memory>
+
+#include "engine/support/value_lists.h"
+#include "rtl/stringlist.h"
+#include "rtl/sync.h"
+
+namespace {
+
+// A sorted list of group names, each with its skin classes (a list of
+// "name=" lines keyed by skin class name), each of those with its value
+// lines. Every list owns the objects it holds.
+std::unique_ptr<TStringValueList> g_groups;
+
+// One monitor guards the table's life and its content, so that a loader on
+// another thread never meets a table the engine is freeing.
+TMonitorLock& TableLock() {
+  static TMonitorLock lock;
+  return lock;
+}
+
+TStringList* ClassesOf(StringView group) {
+  int32_t index = 0;
+  if (!g_groups->Find(group, index)) return nullptr;
+  return static_cast<TStringList*>(g_groups->Objects(index));
+}
+
+}  // namespace
+
+bool CreateSkinStyleTable() {
+  const TMonitorGuard guard(TableLock());
+  if (g_groups) return false;
+  g_groups = std::make_unique<TStringValueList>();
+  g_groups->SetCaseSensitive(true);
+  g_groups->SetOwnsObjects(true);
+  return true;
+}
+
+void FreeSkinStyleTable() {
+  const TMonitorGuard guard(TableLock());
+  g_groups.reset();
+}
+
+bool SkinStyleTableExists() {
+  const TMonitorGuard guard(TableLock());
+  return g_groups != nullptr;
+}
+
+bool FindSkinValues(StringView group, StringView skin_class, TStrings& lines) {
+  lines.Clear();
+  const TMonitorGuard guard(TableLock());
+  if (!g_groups) return false;
+  TStringList* classes = ClassesOf(group);
+  if (!classes) return false;
+  const int32_t index = classes->IndexOfName(skin_class);
+  if (index < 0) return false;
+  lines.Assign(static_cast<TRdValueStrings*>(classes->Objects(index)));
+  return true;
+}
+
+bool SetSkinValues(const String& group, const String& skin_class, const TStrings& lines) {
+  const TMonitorGuard guard(TableLock());
+  if (!g_groups) return false;
+  TStringList* classes = ClassesOf(group);
+  if (!classes) {
+    auto owned = std::make_unique<TStringList>(true);
+    classes = owned.get();
+    g_groups->AddObject(group, owned.release());
+  }
+  auto values = std::make_unique<TRdValueStrings>();
+  values->Assign(&lines);
+  const int32_t index = classes->IndexOfName(skin_class);
+  if (index >= 0) {
+    delete classes->Objects(index);
+    classes->PutObject(index, values.release());
+  } else {
+    classes->AddObject(skin_class + u"=", values.release());
+  }
+  return true;
+}
+
+void ClearSkinValues() {
+  const TMonitorGuard guard(TableLock());
+  if (g_groups) g_groups->Clear();
+}

@@ -1,0 +1,148 @@
+// The engine gallery (not the product): a form that shows what the engine
+// draws, one section per group of pictures or controls. Its form text is
+// form_head.txt followed by every file of sections/ in name order (the build
+// joins them), so that a new control comes with one section file. The
+// pictures it names lie in gallery\ beside the executable (the demo's and
+// those of pictures/); the gallery, as a host of the engine, lets the name
+// resolver read them from there. Closes after the seconds given as its
+// argument (none: when the user closes it).
+//
+//   engine_gallery.exe [seconds]
+
+#include "vcl/win_api.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "engine/engine_startup.h"
+#include "engine/image/picture/png_image_win.h"
+#include "engine/image/resources/picture_resolver_win.h"
+#include "engine/style/redirection/text_replacements_win.h"
+#include "rtl/filenames.h"
+#include "vcl/application_identity.h"
+#include "vcl/application.h"
+#include "vcl/image.h"
+#include "vcl/message_boxes.h"
+#include "vcl/standard_classes.h"
+
+namespace {
+
+// The grey and white squares that show what a picture leaves transparent.
+void DrawCheckerboard(TCanvas& canvas, const TRect& area) {
+  constexpr int32_t kSquare = 8;
+  for (int32_t y = area.Top; y < area.Bottom; y += kSquare) {
+    for (int32_t x = area.Left; x < area.Right; x += kSquare) {
+      const bool dark = ((x - area.Left) / kSquare + (y - area.Top) / kSquare) % 2 != 0;
+      canvas.Brush().SetColor(dark ? TColor(0xCCCCCC) : clWhite);
+      canvas.FillRect(Rect(x, y, std::min(x + kSquare, area.Right), std::min(y + kSquare, area.Bottom)));
+    }
+  }
+}
+
+class TEngineGalleryForm : public TForm {
+  RD_CLASS(TEngineGalleryForm, TForm)
+  explicit TEngineGalleryForm(TComponent* owner) : TForm(owner) {}
+
+  TImage* Image_Logo = nullptr;
+  TImage* Image_LogoLarge = nullptr;
+
+  void FormCreate(TObject*) {
+    // PNG pictures loaded from files, beside the RDG pictures of the form.
+    const String logo = ExtractFilePath(ExecutableFileName()) + u"gallery\\logo.png";
+    Image_Logo->Picture().LoadFromFile(logo);
+    Image_LogoLarge->Picture().LoadFromFile(logo);
+  }
+
+  void PaintChecker(TObject* sender) {
+    auto* box = static_cast<TPaintBox*>(sender);
+    DrawCheckerboard(box->Canvas(), box->ClientRect());
+  }
+
+  // Lines of text drawn into a transparent 32-bit picture (where the engine
+  // keeps the alpha of text, and draws shadows), then the picture over a
+  // checkerboard: plain, with shadow, translucent, and on a coloured band.
+  void PaintTexts(TObject* sender) {
+    auto* box = static_cast<TPaintBox*>(sender);
+    const TRect area = box->ClientRect();
+    DrawCheckerboard(box->Canvas(), area);
+    TGraphicPtr picture(new TPngImage);
+    auto* image = static_cast<TPngImage*>(picture.get());
+    image->CreateBlank(6, 8, true, true, area.Height(), area.Width());
+    image->SetAlphaMode(TPngAlphaMode::Premultiplied);
+    TCanvas& canvas = image->Canvas();
+    canvas.Font().Assign(&Font());
+    canvas.Font().SetHeight(-20);
+    canvas.Brush().SetStyle(bsClear);
+    struct Line {
+      const char16_t* text;
+      TColor color;
+      uint32_t flags;
+    };
+    const Line lines[] = {
+        {u"Plain text on a transparent picture", clNavy, 0},
+        {u"The same text with the engine's shadow", clWhite, kTextShadowFlag},
+        {u"Translucent text: alpha 128 in the colour", TColor(0x80000080), 0},
+    };
+    int32_t top = 8;
+    for (const Line& line : lines) {
+      canvas.Font().SetColor(line.color);
+      TRect rect = Rect(12, top, area.Width() - 12, top + 32);
+      canvas.TextRect(rect, line.text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | line.flags);
+      top += 36;
+    }
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(TColor(0x6040A0));
+    canvas.FillRect(Rect(12, top + 4, area.Width() - 12, top + 40));
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Font().SetColor(clWhite);
+    TRect band = Rect(24, top + 4, area.Width() - 24, top + 40);
+    canvas.TextRect(band, u"White text with shadow on a coloured band", DT_LEFT | DT_SINGLELINE | DT_VCENTER |
+                                                                              kTextShadowFlag);
+    box->Canvas().Draw(area.Left, area.Top, image);
+  }
+
+ protected:
+  // The timer the command line asks for closes the form (and so the program).
+  void Dispatch(TMessage& message) override {
+    if (message.Msg == WM_TIMER) {
+      Close();
+      return;
+    }
+    TForm::Dispatch(message);
+  }
+};
+
+RD_DEFINE_CLASS(TEngineGalleryForm,
+                Field<&TEngineGalleryForm::Image_Logo>(u"Image_Logo"),
+                Field<&TEngineGalleryForm::Image_LogoLarge>(u"Image_LogoLarge"),
+                Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
+                Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
+                Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"))
+
+int RunGallery(int argc, wchar_t** argv) {
+  RegisterStandardControlClasses();
+  Application()->Initialize();
+  Application()->SetTitle(u"Engine gallery");
+  Application()->SetMainFormOnTaskBar(true);
+  TEngineGalleryForm* form = nullptr;
+  try {
+    Application()->CreateForm(form);
+  } catch (const Exception& error) {
+    ShowExceptionMessage(error);
+    return 1;
+  }
+  if (argc > 1) SetTimer(form->Handle(), 1, static_cast<UINT>(_wtoi(argv[1]) * 1000), nullptr);
+  Application()->Run();
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (!StartEngine()) return 1;
+  SetLocalPictureFilesAllowed(true);
+  const int result = RunGallery(argc, argv);
+  DoneApplication();
+  StopEngine();
+  return result;
+}
