@@ -8,9 +8,11 @@
 // query from 6.0 on, buffered painting from 6.0 on) are looked up by name;
 // without them composition reads as off and buffered painting fails, so that
 // callers take their plain paths. Seen under Wine 8: composition is always
-// off; buffered painting works (the buffer's DC is a 32-bit DIB section over
-// the area, and ending it with an update copies the area to the target);
-// UpdateLayeredWindow with per-pixel alpha works on a layered popup window.
+// off; buffered painting works (the buffer's DC draws into a 32-bit DIB
+// section, and ending it with an update copies the area to the target), but
+// BufferedPaintSetAlpha fails, so the seam then sets the alpha in the
+// buffer's pixels itself; UpdateLayeredWindow with per-pixel alpha works on a
+// layered popup window and gives it the pushed size.
 //
 //   HDC buffer_dc = nullptr;
 //   if (HPAINTBUFFER buffer = Composition().BeginBufferedPaint(dc, area, BPBF_TOPDOWNDIB, nullptr, buffer_dc)) {
@@ -39,7 +41,8 @@ class TComposition {
   // Ends the buffered paint; with `update_target`, the buffer is copied to
   // the target first.
   virtual bool EndBufferedPaint(HPAINTBUFFER buffer, bool update_target);
-  // Sets the alpha of `area` of the buffer (all of it when null).
+  // Sets the alpha of `area` (target coordinates) of the buffer, all of it
+  // when null; where the platform cannot, in the buffer's pixels.
   virtual bool BufferedPaintSetAlpha(HPAINTBUFFER buffer, const RECT* area, BYTE alpha);
 
   // The platform's UpdateLayeredWindow (screen DC and position as given).

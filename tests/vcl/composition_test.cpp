@@ -15,7 +15,9 @@ namespace {
 
 TEST(Composition, TheSeamInForceAnswersAndTheScopeRestoresThePlatform) {
   TComposition& platform = Composition();
-  if (RunningUnderWine()) EXPECT_FALSE(platform.DesktopComposition());
+  if (RunningUnderWine()) {
+    EXPECT_FALSE(platform.DesktopComposition());
+  }
   {
     TCompositionRecorder recorder;
     const ScopedComposition in_force(recorder);
@@ -45,6 +47,15 @@ TEST(Composition, BufferedPaintGivesADcWhoseDrawingReachesTheWindow) {
     FillRect(buffer_dc, &area, red);
     DeleteObject(red);
     EXPECT_TRUE(Composition().BufferedPaintSetAlpha(buffer, &area, 255));
+    // GDI's fill left alpha 0; the buffer's first pixel is the area's top left.
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectW(GetCurrentObject(buffer_dc, OBJ_BITMAP), sizeof(section), &section), int(sizeof(section)));
+    GdiFlush();
+    const auto* first_row = static_cast<const uint8_t*>(section.dsBm.bmBits);
+    const bool top_down = section.dsBmih.biHeight < 0;
+    const uint8_t* top_left =
+        top_down ? first_row : first_row + size_t(section.dsBm.bmHeight - 1) * size_t(section.dsBm.bmWidthBytes);
+    EXPECT_EQ(top_left[3], 255);
     EXPECT_TRUE(Composition().EndBufferedPaint(buffer, true));
   }
 

@@ -86,16 +86,16 @@ class TEngineGalleryForm : public TForm {
     int32_t top = 8;
     for (const Line& line : lines) {
       canvas.Font().SetColor(line.color);
-      TRect rect = Rect(12, top, area.Width() - 12, top + 32);
+      TRect rect = Rect(12, top, area.Width() - 12, top + 30);
       canvas.TextRect(rect, line.text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | line.flags);
-      top += 36;
+      top += 32;
     }
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(TColor(0x6040A0));
-    canvas.FillRect(Rect(12, top + 4, area.Width() - 12, top + 40));
+    canvas.FillRect(Rect(12, top + 2, area.Width() - 12, top + 34));
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(clWhite);
-    TRect band = Rect(24, top + 4, area.Width() - 24, top + 40);
+    TRect band = Rect(24, top + 2, area.Width() - 24, top + 34);
     canvas.TextRect(band, u"White text with shadow on a coloured band", DT_LEFT | DT_SINGLELINE | DT_VCENTER |
                                                                               kTextShadowFlag);
     box->Canvas().Draw(area.Left, area.Top, image);
