@@ -28,7 +28,7 @@
 #include "engine/style/redirection/redirection_table_win.h"
 #include "engine/style/redirection/text_area.h"
 #include "engine/style/redirection/text_replacements_win.h"
-#include "../../tests/vcl/dib_surface.h"
+#include "support/dib_surface.h"
 
 namespace {
 
