@@ -219,23 +219,26 @@ TEST_F(AutoAlign, FollowersTakenOffTheListByAHandlerAreSkippedAndTheOthersStillP
   TBox* second = Follower(u"Second", Bounds(0, 0, 100, 10), source);
   TBox* third = Follower(u"Third", Bounds(0, 0, 100, 10), source);
   TBox* fourth = Follower(u"Fourth", Bounds(0, 0, 100, 10), source);
-  for (TBox* f : {first, second, third, fourth}) f->AutoAlign()->SetAnchors({akLeft, akTop, akRight});
+  TBox* fifth = Follower(u"Fifth", Bounds(0, 0, 100, 10), source);
+  for (TBox* f : {first, second, third, fourth, fifth}) f->AutoAlign()->SetAnchors({akLeft, akTop, akRight});
 
-  // The first, resized, stops following; the second is freed by the third.
+  // The first, once resized, stops following; the third frees the fourth.
   first->on_resize = [&] { first->AutoAlign()->SetSource(nullptr); };
   third->on_resize = [&] {
-    Free(second);
-    second = nullptr;
+    Free(fourth);
+    fourth = nullptr;
   };
   source->SetWidth(140);
   EXPECT_EQ(first->Width(), 140);
-  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(second->Width(), 140) << "the follower after one that left was told";
   EXPECT_EQ(third->Width(), 140);
-  EXPECT_EQ(fourth->Width(), 140) << "the last follower was still told";
+  EXPECT_EQ(fourth, nullptr);
+  EXPECT_EQ(fifth->Width(), 140);
   first->on_resize = third->on_resize = nullptr;
   source->SetWidth(160);
   EXPECT_EQ(first->Width(), 140) << "no longer follows";
-  EXPECT_EQ(fourth->Width(), 160);
+  EXPECT_EQ(second->Width(), 160);
+  EXPECT_EQ(fifth->Width(), 160);
 }
 
 TEST_F(AutoAlign, AFrameworkButtonWithItsWindowLeadsFollowers) {
