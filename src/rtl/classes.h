@@ -98,6 +98,10 @@ class TComponent : public TPersistent {
   // the same owner, which learn it through the owner.
   void FreeNotification(TComponent* component);
   void RemoveFreeNotification(TComponent* component);
+  // The components this one tells when it goes (each also tells this one),
+  // in the order they asked. A caller that tells them something else must
+  // walk a copy and re-check each entry: the list changes as they react.
+  const std::vector<TComponent*>& FreeNotifies() const { return free_notifies_; }
 
   // Asks the owned components (last first) before this one goes, so that a
   // refusal anywhere below leaves the whole tree alive.

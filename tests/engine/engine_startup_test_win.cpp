@@ -37,7 +37,8 @@ TEST(EngineStartup, StopEngineRestoresEverySlotAndImportTheEngineReplaced) {
   EXPECT_FALSE(StartEngine()) << "once only";
   const std::string running = Replaced(ReplaceableSlotStates());
   for (const char* slot : {"ColorToRGB", "IdentToColor", "ColorToIdent", "GetColorValues", "TPicture.DefineProperties",
-                           "TPicture.LoadFromFile"}) {
+                           "TPicture.LoadFromFile", "TControl.SetBounds", "TControl.Resize", "TControl.ConstrainedResize",
+                           "TControl.RequestAlign"}) {
     EXPECT_NE(running.find(std::string(slot) + " "), std::string::npos) << slot << " while the engine runs";
   }
   EXPECT_GT(RedirectedFunctions(), 0);

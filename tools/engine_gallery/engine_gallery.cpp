@@ -13,16 +13,20 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
 #include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/resources/picture_resolver_win.h"
+#include "engine/style/controls/auto_align_win.h"
+#include "engine/support/rd_timer.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/filenames.h"
 #include "vcl/application_identity.h"
 #include "vcl/application.h"
 #include "vcl/image.h"
 #include "vcl/message_boxes.h"
+#include "vcl/panels.h"
 #include "vcl/standard_classes.h"
 
 namespace {
@@ -45,12 +49,52 @@ class TEngineGalleryForm : public TForm {
 
   TImage* Image_Logo = nullptr;
   TImage* Image_LogoLarge = nullptr;
+  TPanel* Align_Source = nullptr;
+  TPanel* Align_Above = nullptr;
+  TPanel* Align_Below = nullptr;
+  TPanel* Align_Left = nullptr;
+  TPanel* Align_Right = nullptr;
 
   void FormCreate(TObject*) {
     // PNG pictures loaded from files, beside the RDG pictures of the form.
     const String logo = ExtractFilePath(ExecutableFileName()) + u"gallery\\logo.png";
     Image_Logo->Picture().LoadFromFile(logo);
     Image_LogoLarge->Picture().LoadFromFile(logo);
+    FollowSource();
+  }
+
+  // Four framework panels follow the source panel, one on each side; the
+  // one below also takes its width, the one at the left its height. A
+  // timer moves and resizes the source.
+  void FollowSource() {
+    struct TFollow {
+      TPanel* Panel;
+      TAlign Align;
+      TAnchors Anchors;
+    } const follows[] = {
+        {Align_Above, alTop, {akLeft, akBottom}},
+        {Align_Below, alBottom, {akLeft, akTop, akRight}},
+        {Align_Left, alLeft, {akTop, akBottom, akRight}},
+        {Align_Right, alRight, {akLeft, akTop}},
+    };
+    for (const TFollow& follow : follows) {
+      auto* align = new TRdAutoAlign(follow.Panel);
+      align->SetAlign(follow.Align);
+      align->SetAnchors(follow.Anchors);
+      align->SetSource(Align_Source);
+    }
+    auto* timer = new TRdTimer(this);
+    timer->SetInterval(700);
+    timer->SetOnTimer(MakeEvent<&TEngineGalleryForm::MoveSource>(this));
+  }
+
+  void MoveSource(TObject*) {
+    static constexpr TRect kPlaces[] = {
+        {300, 70, 440, 130}, {340, 56, 520, 126}, {420, 80, 540, 130}, {260, 60, 460, 140}, {200, 74, 320, 124},
+    };
+    place_ = (place_ + 1) % std::size(kPlaces);
+    const TRect& to = kPlaces[place_];
+    Align_Source->SetBounds(to.Left, to.Top, to.Width(), to.Height());
   }
 
   void PaintChecker(TObject* sender) {
@@ -110,11 +154,19 @@ class TEngineGalleryForm : public TForm {
     }
     TForm::Dispatch(message);
   }
+
+ private:
+  size_t place_ = 0;
 };
 
 RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Image_Logo>(u"Image_Logo"),
                 Field<&TEngineGalleryForm::Image_LogoLarge>(u"Image_LogoLarge"),
+                Field<&TEngineGalleryForm::Align_Source>(u"Align_Source"),
+                Field<&TEngineGalleryForm::Align_Above>(u"Align_Above"),
+                Field<&TEngineGalleryForm::Align_Below>(u"Align_Below"),
+                Field<&TEngineGalleryForm::Align_Left>(u"Align_Left"),
+                Field<&TEngineGalleryForm::Align_Right>(u"Align_Right"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"))

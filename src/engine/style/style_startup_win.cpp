@@ -3,6 +3,7 @@
 #include "vcl/win_api.h"
 
 #include "engine/startup_steps.h"
+#include "engine/style/controls/auto_align_hooks_win.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/wide_string.h"
 
@@ -12,6 +13,9 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // Read by every skin class that applies its values; a host's skin
     // loader fills it.
     {u"skin style table", &CreateSkinStyleTable, &FreeSkinStyleTable},
+    // The framework's bounds, resize, size-limit and alignment operations
+    // that carry a control's moves to the controls following it.
+    {u"auto-align bounds operations", &InstallAutoAlignHooks, &RemoveAutoAlignHooks},
 };
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// The engine's versions of the framework's bounds, resize, size-limit and
+// alignment operations (vcl/replaceable.h), through which a control's moves
+// and size changes reach the controls that follow it (auto_align_win.h).
+// With no follower and no TRdSizeConstraints they do exactly what the
+// framework's own do:
+// - SetBounds (windowless controls): after a move without a change of size,
+//   the followers are told (a change of size tells them through Resize);
+// - Resize: the followers, then OnResize;
+// - ConstrainedResize: a TRdSizeConstraints' right and bottom edge limits
+//   become a maximum width and height for the control's left and top (at
+//   least one pixel: the framework reads 0 as no limit), then
+//   OnConstrainedResize;
+// - RequestAlign: the parent aligns the control; a windowed control (whose
+//   own SetBounds ends here) tells its followers; a follower re-places itself.
+
+#include "vcl/control.h"
+
+// Every auto-align that follows `control` re-places its follower. The
+// followers are taken from the control's free-notification list as it is
+// on entry; one that stopped following (or went) meanwhile is skipped.
+void NotifyAutoAlign(TControl& control);
+
+// The start-up step and its undo: installs the four replacements (all or
+// none) and puts back the framework's own where ours are in place.
+bool InstallAutoAlignHooks();
+void RemoveAutoAlignHooks();
