@@ -93,8 +93,8 @@ TEST_F(SkinMakeChecks, TheSuccessLogHasEachStepAndTheWindowShowsTheSteps) {
   EXPECT_EQ(log.substr(4, 1), u"-");
   EXPECT_EQ(log.substr(13, 1), u":");
 
-  EXPECT_EQ(host_.statuses, (std::vector<String>{u"Building the skin package\u2026", u"Building the shared package\u2026",
-                                                 u"Installing\u2026", u""}));
+  EXPECT_EQ(host_.statuses, (std::vector<String>{u"Checking the pictures\u2026", u"Building the skin package\u2026",
+                                                 u"Building the shared package\u2026", u"Installing\u2026", u""}));
   EXPECT_EQ(host_.wait_cursor, (std::vector<bool>{true, false}));
   EXPECT_TRUE(host_.restore_link_shown);
 }
