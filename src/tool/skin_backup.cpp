@@ -231,7 +231,7 @@ TSuiteChangeResult RestoreSkinBackup(const TSkinInstallRequest& request, const T
         const String skin_dir = request.install_dir + u"Skin\\";
         bool all_copied = true;
         for (const String& file : backup.files) {
-          all_copied = InstallFile(backup.folder + file, skin_dir + file, deadline, problems, request.log) && all_copied;
+          all_copied = InstallFile(request, backup.folder + file, skin_dir + file, deadline, problems) && all_copied;
         }
         // The old selection only with the packages it needs; with no Skin=
         // before, an empty one leaves the choice to the suite again.

@@ -1,5 +1,7 @@
 #include "tool/skin_installer.h"
 
+#include <algorithm>
+
 #include "engine/support/safe_file_io.h"
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr DWORD kCopyRetryPauseMs = 100;
+// How often a wait for the suite or a held file lets the window paint.
+constexpr DWORD kWaitSliceMs = 100;
 
 bool IsHeldByAnotherProcess(uint32_t error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE ||
@@ -22,14 +25,31 @@ bool IsHeldByAnotherProcess(uint32_t error) {
 
 String Quoted(const String& path) { return u"\"" + path + u"\""; }
 
+void KeepPainted(const TSkinInstallRequest& request) {
+  if (request.keep_painted) request.keep_painted();
+}
+
 // 0 or the system's error code of the copy that failed for good.
-uint32_t CopyReplacing(const String& source, const String& target, uint64_t deadline) {
+uint32_t CopyReplacing(const TSkinInstallRequest& request, const String& source, const String& target,
+                       uint64_t deadline) {
   TBytes bytes;
   if (const int32_t error = ReadWholeFile(source, bytes)) return uint32_t(error);
   for (;;) {
     const uint32_t error = uint32_t(ReplaceFileContent(target, bytes));
     if (error == 0 || !IsHeldByAnotherProcess(error) || GetTickCount64() >= deadline) return error;
-    Sleep(kCopyRetryPauseMs);
+    Sleep(kWaitSliceMs);
+    KeepPainted(request);
+  }
+}
+
+// True when every PAVO.exe ended before `deadline`.
+bool WaitForSuiteToEnd(const TSkinInstallRequest& request, uint64_t deadline) {
+  for (;;) {
+    const uint64_t now = GetTickCount64();
+    const uint32_t slice = uint32_t(std::min<uint64_t>(kWaitSliceMs, now >= deadline ? 0 : deadline - now));
+    if (WaitForProcessesToEnd(u"PAVO.exe", slice)) return true;
+    if (GetTickCount64() >= deadline) return false;
+    KeepPainted(request);
   }
 }
 
@@ -60,9 +80,10 @@ uint32_t FolderWriteError(const String& folder) {
   return 0;
 }
 
-bool InstallFile(const String& source, const String& target, uint64_t deadline, std::vector<String>& problems,
-                 const TLogSink& log) {
-  const uint32_t error = CopyReplacing(source, target, deadline);
+bool InstallFile(const TSkinInstallRequest& request, const String& source, const String& target, uint64_t deadline,
+                 std::vector<String>& problems) {
+  const TLogSink& log = request.log;
+  const uint32_t error = CopyReplacing(request, source, target, deadline);
   if (error == 0) {
     if (log) log(u"Copied " + Quoted(source) + u" to " + Quoted(target));
     return true;
@@ -91,11 +112,11 @@ bool InstallSkinFiles(const TSkinInstallRequest& request, uint64_t deadline, std
   const String packages = request.tool_dir + u"NewSkin\\";
   bool skin_installed = false;
   if (FileExists(packages + request.name + u".rcc")) {
-    skin_installed = InstallFile(packages + request.name + u".rcc", InstalledSkinPath(request.install_dir, request.name),
-                                 deadline, problems, request.log);
+    skin_installed = InstallFile(request, packages + request.name + u".rcc",
+                                 InstalledSkinPath(request.install_dir, request.name), deadline, problems);
   }
   if (FileExists(packages + u"public.rcc")) {
-    InstallFile(packages + u"public.rcc", skin_dir + u"public.dll", deadline, problems, request.log);
+    InstallFile(request, packages + u"public.rcc", skin_dir + u"public.dll", deadline, problems);
   }
   return skin_installed;
 }
@@ -117,7 +138,7 @@ TSuiteChangeResult ChangeWithSuiteStopped(const TSkinInstallRequest& request, co
   // The copies retry until the same bound, in case a process did not let
   // go of its files in time.
   const uint64_t deadline = GetTickCount64() + request.suite_exit_timeout_ms;
-  if (!WaitForProcessesToEnd(u"PAVO.exe", request.suite_exit_timeout_ms)) {
+  if (!WaitForSuiteToEnd(request, deadline)) {
     if (request.log) request.log(u"Systavo did not end; its files were left alone.");
     return Refused(TSuiteChangeRefusal::SuiteStillRunning,
                    u"Systavo is still running and could not be closed; it may have been started by another user or "

@@ -24,6 +24,7 @@ struct TSkinInstallRequest {
   HWND owner = nullptr;  // owner window of the suite's start
   uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs;
   TLogSink log;          // each file copied
+  std::function<void()> keep_painted;  // called while waiting for the suite or a held file
 };
 
 // Why the suite's files were left untouched.
@@ -64,10 +65,10 @@ uint32_t FolderWriteError(const String& folder);
 // Makes `target` a copy of `source` through a sibling file that then takes
 // its place (the old file stays whole until then and keeps its attributes
 // and access list), retrying while another process still holds the target
-// until `deadline`. Logs the copy; adds a line to `problems` and returns
+// until `deadline` (keeping the window painted). Logs the copy; adds a line to `problems` and returns
 // false when it failed.
-bool InstallFile(const String& source, const String& target, uint64_t deadline, std::vector<String>& problems,
-                 const TLogSink& log);
+bool InstallFile(const TSkinInstallRequest& request, const String& source, const String& target, uint64_t deadline,
+                 std::vector<String>& problems);
 
 // Selects `skin` in <data dir>Main.ini (when that file exists), adding a
 // line to `problems` when it cannot be written.

@@ -237,6 +237,7 @@ TSkinInstallRequest TSkinMaker::InstallRequest(const String& name, const String&
   request.owner = host_.OwnerWindow();
   request.suite_exit_timeout_ms = settings_.suite_exit_timeout_ms;
   request.log = log.Sink();
+  request.keep_painted = [this] { host_.KeepPainted(); };
   return request;
 }
 
