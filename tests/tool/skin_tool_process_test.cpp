@@ -212,6 +212,7 @@ TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns
   }
   EXPECT_GT(text_pixels, 20) << "\"Building the skin package...\" is shown";
   EXPECT_FALSE(IsWindowEnabled(window.make));
+  EXPECT_FALSE(IsWindowEnabled(window.name_box)) << "the name cannot change while it is built";
 
   // The slow compiler made no list: the error ends the build.
   EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Make qrc failed", 0), 0u);
