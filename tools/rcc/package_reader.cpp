@@ -13,6 +13,9 @@ constexpr uint16_t kZstdFlag = 4;
 // A compressed file whose stated length is larger is taken for damaged
 // rather than inflated into memory.
 constexpr uint32_t kMaxInflatedSize = 256u << 20;
+// Deflate cannot expand data by more than about 1032 to 1: a stated length
+// beyond that is damage, and would only cost an allocation and a fill.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr int kMaxDepth = 64;
 // Bound on the UTF-16 units of all listed paths together: a long folder name
 // above many files would otherwise cost its length once per file.
@@ -157,7 +160,8 @@ bool ReadPackagedFile(const uint8_t* data, size_t size, const PackagedFile& file
   }
   // A big-endian length, then one zlib stream.
   uint32_t length = 0;
-  if (!PackageView(stored, file.size).Read32(0, length) || length > kMaxInflatedSize) {
+  if (!PackageView(stored, file.size).Read32(0, length) || length > kMaxInflatedSize ||
+      length > (uint64_t(file.size) - 4) * kMaxDeflateRatio + 64) {
     error = "damaged compressed data";
     return false;
   }
