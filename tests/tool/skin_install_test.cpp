@@ -31,6 +31,7 @@ class SkinInstall : public ToolTest {
     request.data_dir = data_dir_;
     request.name = name;
     request.suite_exit_timeout_ms = suite_exit_timeout_ms;
+    request.keep_painted = [this] { ++painted_; };
     return ApplySkin(request);
   }
   // What went wrong; an install that was refused fails the test.
@@ -68,6 +69,8 @@ class SkinInstall : public ToolTest {
     return SameFileContent(tool_dir_ + u"NewSkin\\blue.rcc", InstalledSkinPath(install_dir_, u"blue")) &&
            SameFileContent(tool_dir_ + u"NewSkin\\public.rcc", install_dir_ + u"Skin\\public.dll");
   }
+
+  int painted_ = 0;  // calls to keep the window painted while waiting
 
   bool SuiteStarted() const {
     return shell_->shellExecuteCalls.size() == 1 && shell_->shellExecuteCalls[0].file == install_dir_ + u"Pavo.exe";
@@ -112,6 +115,7 @@ TEST_F(SkinInstall, WithoutMainIniTheFilesAreStillInstalledAndTheSuiteStarted) {
 TEST_F(SkinInstall, APackageHeldALittleLongerIsReplacedOnceReleased) {
   const auto locker = HoldFile(InstalledSkinPath(install_dir_, u"blue"), 1500);
   EXPECT_TRUE(Apply().empty());
+  EXPECT_GT(painted_, 0) << "the window stays painted while the copy is retried";
   EXPECT_TRUE(locker->WaitForExit(0));
   EXPECT_TRUE(Installed());
   EXPECT_NE(ReadBytes(MainIni()).find("Skin=blue"), std::string::npos);
@@ -212,6 +216,7 @@ TEST_F(SkinInstall, ASuiteThatCannotBeEndedIsToldAndNotStartedTwice) {
   shell_->unopenable = {4242};
   const TSuiteChangeResult result = ApplyOutcome(300);
   EXPECT_EQ(result.refusal, TSuiteChangeRefusal::SuiteStillRunning);
+  EXPECT_GT(painted_, 0) << "the window stays painted while the suite is waited for";
   EXPECT_NE(result.reason.find(u"still running"), String::npos);
   EXPECT_TRUE(shell_->shellExecuteCalls.empty()) << "no second copy";
   EXPECT_EQ(ReadBytes(InstalledSkinPath(install_dir_, u"blue")), "the old skin package");
