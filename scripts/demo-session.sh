@@ -2,11 +2,10 @@
 # The demo inside a Wine session (scripts/run-demo.sh starts it through
 # scripts/with-wine.sh): the stand-in suite installed and running, the tool
 # folder laid out under "C:\Skin Tool Demo\", and the tool started in a Wine
-# desktop. Headless, the tool is driven as a user would: a click into the
-# name box, "Demo Night" typed, a click on "Make", Return on the message;
-# then the outcome is printed and a screenshot saved as skin-tool-demo.png in
-# the current folder. The clicks go to where the centred window puts the
-# name box and the button on the 1024 x 768 desktop.
+# desktop. Headless, the tool is driven as a user would by demo_driver.exe
+# in the same desktop: "Demo Night" typed into the name box, "Make" clicked,
+# each message box found by its window and answered; then the outcome is
+# printed and a screenshot saved as skin-tool-demo.png in the current folder.
 #   scripts/demo-session.sh BUILD_DIR [--headless]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,30 +36,9 @@ if [ -z "$headless" ]; then
 fi
 
 (cd "$tool" && wine explorer /desktop=SkinToolDemo,1024x768 "$tool/SkinTool.exe" >/dev/null 2>&1) &
-desktop=
-for _ in $(seq 60); do
-  desktop=$(xdotool search --name 'SkinToolDemo - Wine desktop' 2>/dev/null | head -n1) && [ -n "$desktop" ] && break
-  sleep 0.5
-done
-[ -n "$desktop" ] || { echo "the Wine desktop did not appear" >&2; exit 1; }
-sleep 4
-keys() { xdotool windowfocus --sync "$desktop" key --delay 150 "$@"; sleep 1; }
-click() { xdotool mousemove --window "$desktop" "$1" "$2" click 1; sleep 1; }
-click 560 363  # the name box
-xdotool windowfocus --sync "$desktop" type --delay 80 'Demo Night'
-click 665 485  # "Make"
-# "New skin is created successfully...", then the install runs.
-for _ in $(seq 20); do
-  [ -f "$tool/NewSkin/demo night.rcc" ] && break
-  sleep 1
-done
-sleep 2
-keys Return
-for _ in $(seq 20); do
-  grep -q 'Skin=demo night' "$roaming/Corvane/Systavo/Main.ini" 2>/dev/null && [ -f "$suite/Skin/demo night.dll" ] && break
-  sleep 1
-done
-sleep 3
+# The user, on the same Wine desktop so that it sees the tool's windows; it
+# waits for each window and box it answers, however long they take to come.
+wine "$build/tests/tool/demo_driver.exe" 'Demo Night' 180 SkinToolDemo 2>/dev/null || true
 import -window root -crop 1024x768+0+0 skin-tool-demo.png
 
 echo "=== what the demo did ==="

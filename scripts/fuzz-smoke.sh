@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Bounded fuzz runs as part of the tests: png_codec_fuzz for 60 s, seeded
 # with the PNG corpus, rdg_descriptor_fuzz for 30 s, seeded with hostile
-# descriptors, and picture_data_fuzz for 30 s, seeded with stored pictures;
+# descriptors, picture_data_fuzz for 30 s, seeded with stored pictures, and
+# package_reader_fuzz for 30 s, seeded with two small resource packages;
 # fails when a target crashes, leaks or hangs. Builds only the
 # fuzz targets and what they link.
 set -uo pipefail
@@ -13,4 +14,6 @@ echo "=== fuzz smoke: rdg_descriptor_fuzz, 30 s over hostile descriptors ==="
 "$root/scripts/fuzz.sh" rdg_descriptor_fuzz 30 "$root/fuzz/seeds/rdg" || status=1
 echo "=== fuzz smoke: picture_data_fuzz, 30 s over stored pictures ==="
 "$root/scripts/fuzz.sh" picture_data_fuzz 30 "$root/fuzz/seeds/picture_data" || status=1
+echo "=== fuzz smoke: package_reader_fuzz, 30 s over resource packages ==="
+"$root/scripts/fuzz.sh" package_reader_fuzz 30 "$root/fuzz/seeds/package" || status=1
 exit $status

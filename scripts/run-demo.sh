@@ -11,7 +11,12 @@ headless=
 [ "${1:-}" = --headless ] && headless=--headless
 [ -n "${DISPLAY:-}" ] || headless=--headless
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" win64
+# Only what the demo runs: the tool folder (SkinTool.exe, rcc.exe), the
+# stand-in suite and the demo's user.
+dir=$root/build/win64
+[ -f "$dir/build.ninja" ] || cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRD_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+cmake --build "$dir" --target skin_tool_folder suite demo_driver
 if [ -n "$headless" ]; then
   exec "$root/scripts/with-wine.sh" "$root/scripts/demo-session.sh" "$root/build/win64" --headless
 fi

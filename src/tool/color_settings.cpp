@@ -43,10 +43,9 @@ void StampColorSettings(const TColorSettingsRequest& request) {
   if (!FileExists(file_name)) return;
   TIniTextFile file(ReadFileBytes(file_name));
   file.WriteString(u"validate", u"skinname", request.name);
-  WriteFileBytes(file_name, file.Bytes());
-  if (!request.swap_colors || FileExists(InToolDir(request.tool_dir, u"classic\\images\\pavo9_title.png"))) {
-    return;
+  if (request.swap_colors && !FileExists(InToolDir(request.tool_dir, u"classic\\images\\pavo9_title.png"))) {
+    SwapColors(file, request.report_failure);
   }
-  SwapColors(file, request.report_failure);
+  // One replacement of the whole file: the stamp and the swap go in together or not at all.
   WriteFileBytes(file_name, file.Bytes());
 }

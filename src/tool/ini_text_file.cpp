@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/support/safe_file_io.h"
 #include "rtl/exceptions.h"
 #include "rtl/streams.h"
+#include "rtl/syserror.h"
 #include "rtl/textutils.h"
 
 namespace {
@@ -206,9 +208,10 @@ TBytes ReadFileBytes(const String& file_name) {
 }
 
 void WriteFileBytes(const String& file_name, const TBytes& bytes) {
-  // Opened without truncation first, so that a file that cannot be written
-  // (read-only, locked) keeps its content.
-  TFileStream stream(file_name, fmOpenWrite | fmShareExclusive);
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
-  stream.SetSize(int64_t(bytes.size()));
+  // Never over the old bytes: a full disk or a crash midway must leave the
+  // file as it was.
+  const int32_t error = ReplaceFileContent(file_name, bytes);
+  if (error != 0) {
+    throw EFCreateError(u"Cannot write file \"" + file_name + u"\". " + SysErrorMessage(uint32_t(error)));
+  }
 }

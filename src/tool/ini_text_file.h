@@ -57,5 +57,7 @@ class TIniTextFile {
 // The whole file; EFOpenError (a raised error of the file layer) when it
 // cannot be read.
 TBytes ReadFileBytes(const String& file_name);
-// Replaces the file's content; EFCreateError or EWriteError when it cannot.
+// Replaces the file's content through a new sibling file that then takes
+// its place, keeping its attributes and access list (the safe INI file's
+// way); EFCreateError when it cannot, the file then as it was.
 void WriteFileBytes(const String& file_name, const TBytes& bytes);

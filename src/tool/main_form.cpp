@@ -66,7 +66,10 @@ void TfrmMain::lbl_FileNameMouseLeave(TObject* sender) { SetUnderline(sender, fa
 void TfrmMain::Edit_rootKeyPress(TObject*, char16_t&) {}
 
 bool TfrmMain::CloseQuery() {
-  if (maker_ && maker_->Building()) return false;
+  if (maker_ && maker_->Building()) {
+    ShowStatus(u"The Skin Tool closes once it has finished; please wait\u2026");
+    return false;
+  }
   return TForm::CloseQuery();
 }
 
@@ -108,7 +111,11 @@ void TfrmMain::ShowStatus(const String& text) {
 
 void TfrmMain::SetWaitCursor(bool waiting) { Screen()->SetCursor(waiting ? crHourGlass : crDefault); }
 void TfrmMain::FocusNameBox() { Edit_root->SetFocus(); }
-void TfrmMain::SetMakeEnabled(bool enabled) { Button_Make->SetEnabled(enabled); }
+void TfrmMain::SetInputEnabled(bool enabled) {
+  Button_Make->SetEnabled(enabled);
+  Edit_root->SetEnabled(enabled);
+}
+void TfrmMain::CloseTool() { Application()->Terminate(); }
 void TfrmMain::ShowOpenSkinLink() { lbl_openskin->SetVisible(true); }
 void TfrmMain::ShowRestoreLink(bool visible) { lbl_Restore->SetVisible(visible); }
 // The window exists while the form is shown; asking for it never changes the form.

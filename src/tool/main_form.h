@@ -57,7 +57,7 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   // Every key is taken; the box itself limits the name to 40 characters.
   void Edit_rootKeyPress(TObject* sender, char16_t& key);
 
-  // No closing while "Make" runs.
+  // No closing while "Make" or a restore runs; the status line says why.
   bool CloseQuery() override;
 
  protected:
@@ -75,7 +75,8 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   void ShowStatus(const String& text) override;
   void SetWaitCursor(bool waiting) override;
   void FocusNameBox() override;
-  void SetMakeEnabled(bool enabled) override;
+  void SetInputEnabled(bool enabled) override;
+  void CloseTool() override;
   void ShowOpenSkinLink() override;
   void ShowRestoreLink(bool visible) override;
   HWND OwnerWindow() const override;

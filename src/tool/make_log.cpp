@@ -22,6 +22,15 @@ String LocalTimeStamp(char16_t time_separator, bool milliseconds) {
   return stamp;
 }
 
+TMakeLog::TMakeLog(String file_name) : file_name_(std::move(file_name)) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(WideCStr(file_name_), GetFileExInfoStandard, &data)) return;
+  const int64_t size = int64_t(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  if (size >= kMaxMakeLogBytes) {
+    MoveFileExW(WideCStr(file_name_), WideCStr(file_name_ + u".old"), MOVEFILE_REPLACE_EXISTING);
+  }
+}
+
 void TMakeLog::Write(const String& text) const {
   const HANDLE file = CreateFileW(WideCStr(file_name_), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -3,6 +3,7 @@
 // event, each with its local time. Lines are appended as they happen, so
 // the log tells how far a build came even when the tool was ended midway.
 
+#include <cstdint>
 #include <functional>
 
 #include "rtl/ustring.h"
@@ -14,9 +15,14 @@ using TLogSink = std::function<void(const String& line)>;
 // name, followed by "-123" when `milliseconds` is asked for.
 String LocalTimeStamp(char16_t time_separator, bool milliseconds = false);
 
+// A log that reached this size is renamed to <name>.old (replacing the
+// older one) when the next build opens it, so it never grows without bound.
+inline constexpr int64_t kMaxMakeLogBytes = 1 << 20;
+
 class TMakeLog {
  public:
-  explicit TMakeLog(String file_name) : file_name_(std::move(file_name)) {}
+  // Rotates the log first when it has reached kMaxMakeLogBytes.
+  explicit TMakeLog(String file_name);
 
   // Appends "<time>  <text>" and a line end (UTF-8; a new file starts with a
   // byte order mark, so that every editor reads it right). A log that

@@ -58,34 +58,45 @@ bool DecodedPngSize(const std::string& bytes, int32_t& width, int32_t& height) {
   }
 }
 
-bool CheckPicturesAgainstPackage(const std::vector<TPictureFile>& pictures, const uint8_t* package, size_t size,
-                                 std::vector<TPictureProblem>& problems, std::string& error) {
+bool CheckPicturesAgainstPackage(const std::vector<String>& names, const TPictureReader& read, const uint8_t* package,
+                                 size_t size, std::vector<TPictureProblem>& problems, std::string& error) {
   problems.clear();
   std::vector<rcc::PackagedFile> files;
   if (!rcc::ReadResourcePackage(package, size, files, error)) return false;
-  std::map<String, const rcc::PackagedFile*> originals;
+  struct Original {
+    const rcc::PackagedFile* file;
+    String name;
+    bool replaced = false;
+  };
+  std::vector<Original> originals;
+  std::map<String, size_t> by_key;
   for (const rcc::PackagedFile& file : files) {
     String rest;
-    if (PathBelowImages(file.path, rest)) originals.emplace(LookupKey(rest), &file);
+    if (PathBelowImages(file.path, rest) && by_key.emplace(LookupKey(rest), originals.size()).second) {
+      originals.push_back({&file, rest});
+    }
   }
 
-  for (const TPictureFile& picture : pictures) {
+  std::string bytes;
+  std::string original_bytes;
+  for (const String& name : names) {
     TPictureProblem problem;
-    problem.name = picture.name;
-    const auto original = originals.find(LookupKey(picture.name));
-    if (original == originals.end()) {
+    problem.name = name;
+    const auto found = by_key.find(LookupKey(name));
+    if (found == by_key.end()) {
       problem.kind = TPictureProblem::TKind::UnknownName;
       problems.push_back(problem);
       continue;
     }
-    if (!picture.read || !DecodedPngSize(picture.bytes, problem.width, problem.height)) {
+    Original& original = originals[found->second];
+    original.replaced = true;
+    if (!read(name, bytes) || !DecodedPngSize(bytes, problem.width, problem.height)) {
       problem.kind = TPictureProblem::TKind::NotPng;
       problems.push_back(problem);
       continue;
     }
-    std::string original_bytes;
     std::string unreadable;
-    if (!rcc::ReadPackagedFile(package, size, *original->second, original_bytes, unreadable) ||
+    if (!rcc::ReadPackagedFile(package, size, *original.file, original_bytes, unreadable) ||
         !DecodedPngSize(original_bytes, problem.original_width, problem.original_height)) {
       continue;
     }
@@ -93,6 +104,14 @@ bool CheckPicturesAgainstPackage(const std::vector<TPictureFile>& pictures, cons
       problem.kind = TPictureProblem::TKind::SizeDiffers;
       problems.push_back(problem);
     }
+  }
+  // by_key is in name order.
+  for (const auto& [key, index] : by_key) {
+    if (originals[index].replaced) continue;
+    TPictureProblem problem;
+    problem.kind = TPictureProblem::TKind::Missing;
+    problem.name = originals[index].name;
+    problems.push_back(problem);
   }
   return true;
 }
@@ -103,6 +122,8 @@ String DescribePictureProblem(const TPictureProblem& problem) {
       return problem.name + u": the original skin has no picture of this name.";
     case TPictureProblem::TKind::NotPng:
       return problem.name + u": not a PNG picture, or it cannot be read.";
+    case TPictureProblem::TKind::Missing:
+      return problem.name + u": the original skin has this picture, the edited pictures do not.";
     case TPictureProblem::TKind::SizeDiffers:
       return problem.name + u": " + SizeText(problem.width, problem.height) + u" pixels, the original has " +
              SizeText(problem.original_width, problem.original_height) + u".";

@@ -1,8 +1,8 @@
 #pragma once
-// Applies a built skin to the Systavo suite: ends the running suite and
-// waits for it to go, installs both packages into its skin folder, selects
-// the skin in its settings and starts it again. What could not be done is
-// returned in words, for one message to the user.
+// The suite's files as an install changes them: its skin folder checked for
+// writing, the suite ended and waited for, packages put in place through a
+// sibling file, the skin selected in its settings, the suite started again.
+// What could not be done is returned in words, for one message to the user.
 
 #include <windows.h>
 
@@ -24,21 +24,51 @@ struct TSkinInstallRequest {
   HWND owner = nullptr;  // owner window of the suite's start
   uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs;
   TLogSink log;          // each file copied
+  std::function<void()> keep_painted;  // called while waiting for the suite or a held file
 };
 
-// What is changed while the suite is stopped; `deadline` (a GetTickCount64
-// value) bounds the retries of copies the ending suite still refuses.
-using TSuiteFilesChange = std::function<void(uint64_t deadline, std::vector<String>& problems)>;
+// Why the suite's files were left untouched.
+enum class TSuiteChangeRefusal : uint8_t {
+  None,
+  SkinFolderMissing,
+  SkinFolderNotWritable,  // the system refused a new file there
+  SuiteStillRunning,      // PAVO.exe could not be ended (another user, elevated)
+  Withheld,               // the change itself declined (no backup could be kept)
+};
 
-// Ends every PAVO.exe, waits for them to go (at most the request's bound),
-// runs `change`, and starts Pavo.exe again. Returns what went wrong.
-std::vector<String> ChangeWithSuiteStopped(const TSkinInstallRequest& request, const TSuiteFilesChange& change);
+struct TSuiteChangeResult {
+  TSuiteChangeRefusal refusal = TSuiteChangeRefusal::None;
+  String reason;                 // the refusal in words
+  uint32_t error = 0;            // the system's code behind a refusal, when there is one
+  std::vector<String> problems;  // what went wrong while changing the files
+};
 
-// Copies `source` over `target`, retrying a copy refused because another
-// process still holds the file until `deadline`. Logs the copy; adds a line
-// to `problems` and returns false when it failed.
-bool InstallFile(const String& source, const String& target, uint64_t deadline, std::vector<String>& problems,
-                 const TLogSink& log);
+// What is changed while the suite is stopped. `deadline` (a GetTickCount64
+// value) bounds the retries of copies the ending suite still refuses. Returns
+// false, with the reason in `reason`, to leave everything untouched: the
+// suite is then started again and nothing else happens.
+using TSuiteFilesChange =
+    std::function<bool(uint64_t deadline, std::vector<String>& problems, String& reason)>;
+
+// <install dir>Skin\ checked first: a missing or unwritable folder refuses
+// the change before the suite is touched. Then every PAVO.exe is ended and
+// waited for (at most the request's bound); one that stays refuses the
+// change (no second copy is started). Then `change` runs, and Pavo.exe is
+// started again.
+TSuiteChangeResult ChangeWithSuiteStopped(const TSkinInstallRequest& request, const TSuiteFilesChange& change);
+
+// 0 when a new file can be made in `folder` (ending in "\"), otherwise the
+// system's error code (ERROR_ACCESS_DENIED for a folder under Program Files
+// and a program that is not elevated).
+uint32_t FolderWriteError(const String& folder);
+
+// Makes `target` a copy of `source` through a sibling file that then takes
+// its place (the old file stays whole until then and keeps its attributes
+// and access list), retrying while another process still holds the target
+// until `deadline` (keeping the window painted). Logs the copy; adds a line to `problems` and returns
+// false when it failed.
+bool InstallFile(const TSkinInstallRequest& request, const String& source, const String& target, uint64_t deadline,
+                 std::vector<String>& problems);
 
 // Selects `skin` in <data dir>Main.ini (when that file exists), adding a
 // line to `problems` when it cannot be written.
@@ -49,20 +79,12 @@ String InstalledSkinPath(const String& install_dir, const String& name);
 
 // Writes Skin=<name> into [Main] of <data dir>Main.ini when that file
 // exists (it is never created). The file keeps its other bytes and its
-// encoding, or becomes UTF-16 when the encoding cannot hold the name.
-// Returns false when the file does not exist; raises the file layer's
-// error when it cannot be read or written.
+// encoding, or becomes UTF-16 when the encoding cannot hold the name; it is
+// replaced through a sibling file. Returns false when the file does not
+// exist; raises the file layer's error when it cannot be read or written.
 bool SetProductSkin(const String& data_dir, const String& name);
 
 // Copies NewSkin\<name>.rcc to <skin dir><name>.dll and NewSkin\public.rcc
-// to <skin dir>public.dll (each when built), retrying a copy refused
-// because another process still holds the file until `deadline` (a
-// GetTickCount64 value). Adds a line to `problems` for each copy that
-// failed; true when the skin's own package was installed.
+// to <skin dir>public.dll (each when built) with InstallFile. True when the
+// skin's own package was installed.
 bool InstallSkinFiles(const TSkinInstallRequest& request, uint64_t deadline, std::vector<String>& problems);
-
-// The whole application of the skin: PAVO.exe ended and waited for, what
-// the install replaces kept as a backup, the packages installed, the skin
-// selected (only when its package was installed), Pavo.exe started. Returns
-// what went wrong, empty when all went well.
-std::vector<String> ApplySkin(const TSkinInstallRequest& request);

@@ -28,7 +28,8 @@ class TSkinMakerHost {
   virtual void ShowStatus(const String& text) = 0;  // the status line; "" hides it
   virtual void SetWaitCursor(bool waiting) = 0;
   virtual void FocusNameBox() = 0;
-  virtual void SetMakeEnabled(bool enabled) = 0;
+  virtual void SetInputEnabled(bool enabled) = 0;  // the "Make" button and the name box
+  virtual void CloseTool() = 0;                  // ends the tool (for its elevated restart)
   virtual void ShowOpenSkinLink() = 0;           // "Click here to open the created new skin"
   virtual void ShowRestoreLink(bool visible) = 0;  // "Restore previous skin"
   virtual HWND OwnerWindow() const = 0;
@@ -40,6 +41,16 @@ struct TSkinMakerSettings {
   uint32_t compiler_timeout_ms = kCompilerTimeoutMs;
   uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs;
 };
+
+// The whole application of a built skin: the skin folder checked, PAVO.exe
+// ended and waited for, what the install replaces kept as a backup (no
+// install without it), the packages installed, the skin selected (only when
+// its package was installed), Pavo.exe started.
+TSuiteChangeResult ApplySkin(const TSkinInstallRequest& request);
+
+// The argument with which the tool starts itself again as administrator: a
+// second copy with an argument is not turned away by the first.
+inline constexpr std::u16string_view kElevatedArgument = u"/elevated";
 
 // Opened when "Make" finds no suite.
 inline constexpr std::u16string_view kProductHomePage = u"https://www.corvane.example/systavo/";
@@ -54,8 +65,9 @@ class TSkinMaker {
   // enabled again on every path.
   void Make();
 
-  // Puts the newest backup of a replaced skin back and reports the result
-  // in one box; the restore link stays while backups remain.
+  // Asks, naming the skin and time it goes back to, then puts the newest
+  // backup of a replaced skin back and reports the result in one box; the
+  // restore link stays while backups remain.
   void RestorePreviousSkin();
 
   // True while Make or a restore runs: the window must not close
@@ -67,12 +79,17 @@ class TSkinMaker {
 
  private:
   bool AcceptName(const String& name);
+  // Asks before a skin of that name already installed is replaced.
+  bool AcceptReplacing(const String& name, const String& install_dir);
   // The pictures checked against the installed skin; false when the user
   // cancels on the problems found.
   bool PassPreflight(const String& install_dir, const TMakeLog& log);
   void Build(const String& name, const TMakeLog& log);
   void SavePreviewPictures(const String& name);
   void Finish(const String& name, const String& install_dir, const TMakeLog& log);
+  // Tells why the suite's files were left alone; when the system refused
+  // the skin folder, offers to start the tool again as administrator.
+  void ReportRefusal(const TSuiteChangeResult& result, const String& heading, const TMakeLog& log);
   TSkinInstallRequest InstallRequest(const String& name, const String& install_dir, const TMakeLog& log) const;
   TMakeLog OpenLog() const;
 

@@ -29,9 +29,27 @@ bool IsReservedDeviceName(StringView name) {
     if (SameText(stem, device)) return true;
   }
   if (stem.size() == 4 && (StartsText(u"COM", stem) || StartsText(u"LPT", stem))) {
-    return stem[3] >= u'1' && stem[3] <= u'9';
+    // Windows counts the superscript digits one to three as port numbers too.
+    const char16_t digit = stem[3];
+    return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
   }
   return false;
+}
+
+// The platform's profile functions strip one pair of quotes around a value,
+// so such a name would be selected in Main.ini without them while its file
+// keeps them.
+bool IsWrappedInQuotes(StringView name) {
+  return name.size() >= 2 && name.front() == name.back() && (name.front() == u'\'' || name.front() == u'"');
+}
+
+bool IsUsableFileName(StringView name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  for (const char16_t c : name) {
+    if (IsForbiddenInFileName(c)) return false;
+  }
+  if (name.back() == u'.' || name.back() == u' ') return false;
+  return !IsReservedDeviceName(name) && !IsWrappedInQuotes(name);
 }
 
 }  // namespace
@@ -51,11 +69,7 @@ String PackageBaseName(StringView name) {
 }
 
 bool IsUsableSkinName(StringView name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
-  for (const char16_t c : name) {
-    if (IsForbiddenInFileName(c)) return false;
-  }
-  if (name.back() == u'.' || name.back() == u' ') return false;
-  if (IsReservedDeviceName(name)) return false;
-  return !SameText(name, u"public") && !SameText(PackageBaseName(name), u"public");
+  // The packages are built under the base name, so it must pass too.
+  const String base = PackageBaseName(name);
+  return IsUsableFileName(name) && IsUsableFileName(base) && !SameText(name, u"public") && !SameText(base, u"public");
 }

@@ -12,9 +12,10 @@ String SkinNameFromText(StringView text);
 // case), then any folder part cut off. For ordinary names, the name itself.
 String PackageBaseName(StringView name);
 
-// True when `name` can become a skin: one valid Windows file name (no path
-// separators, no ':' '*' '?' '"' '<' '>' '|', no control characters, not
-// "." or "..", no trailing dot or blank, not a reserved device name such as
-// CON, NUL or COM1, with or without an extension) that is not "public",
-// whose package would overwrite the shared one.
+// True when `name` and its package base name can each become a skin file:
+// one valid Windows file name (no path separators, no ':' '*' '?' '"' '<'
+// '>' '|', no control characters, not "." or "..", no trailing dot or blank,
+// not a reserved device name such as CON, NUL, COM1 or COM\u00B9, with or
+// without an extension, not wrapped in quotes) that is not "public", whose
+// package would overwrite the shared one.
 bool IsUsableSkinName(StringView name);

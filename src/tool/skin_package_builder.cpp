@@ -3,6 +3,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
 #include "rtl/numbers.h"
+#include "rtl/syserror.h"
 #include "rtl/wide_string.h"
 #include "tool/compiler_run.h"
 #include "tool/skin_name.h"
@@ -13,6 +14,15 @@ namespace {
 constexpr DWORD kSettleMs = 500;
 
 void DeleteIfPresent(const String& file_name) { DeleteFileW(WideCStr(file_name)); }
+
+// An older package must not pass for a new one: one that stays is an error.
+void RemoveOldPackage(const String& package) {
+  if (DeleteFileW(WideCStr(package))) return;
+  const DWORD error = GetLastError();
+  if (FileExists(package)) {
+    throw Exception(u"The old package \"" + package + u"\" could not be removed: " + SysErrorMessage(error) + u".");
+  }
+}
 
 // The resource list copied into the source folder lives only for the
 // package step; it goes on every path, errors included.
@@ -88,8 +98,7 @@ void BuildWithCompiler(const TPackageBuildContext& context, const String& name, 
   if (!FileExists(list)) throw Exception(u"Make qrc failed");
 
   CopyFileW(WideCStr(list), WideCStr(list_copy.FileName()), FALSE);
-  // An older package must not pass for a new one.
-  DeleteIfPresent(package);
+  RemoveOldPackage(package);
   // The root is quoted: a name with a blank is one argument.
   RunOrRaise(context, compiler,
              u"-binary \"" + list_copy.FileName() + u"\" -o \"" + package + u"\" -no-compress -root \"/" + base + u"\"",

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "engine/support/safe_file_io.h"
 #include "rtl/exceptions.h"
+#include "rtl/syserror.h"
 #include "rtl/filesystem.h"
 #include "rtl/textutils.h"
 #include "rtl/wide_string.h"
@@ -15,29 +17,22 @@ namespace {
 // Picture folders nested deeper than this are not looked into.
 constexpr int kMaxFolderDepth = 16;
 
-std::string FileContent(const String& file_name, bool& read) {
-  read = false;
-  try {
-    const TBytes bytes = ReadFileBytes(file_name);
-    read = true;
-    return std::string(bytes.begin(), bytes.end());
-  } catch (const Exception&) {
-    return std::string();
-  }
+// What the resource compiler leaves out of a folder: hidden entries, links,
+// junctions and shortcuts.
+bool CompilerSkips(const TFolderEntry& entry) {
+  return entry.is_hidden || entry.is_link || (!entry.is_folder && EndsText(u".lnk", entry.name));
 }
 
-// Every file below `folder`, named by its path below the top folder with
-// "/" between the parts, in name order.
-void CollectPictures(const String& folder, const String& prefix, int depth, std::vector<TPictureFile>& pictures) {
-  for (const auto& [name, is_folder] : FolderEntries(folder)) {
-    if (is_folder) {
-      if (depth < kMaxFolderDepth) CollectPictures(folder + name + u"\\", prefix + name + u"/", depth + 1, pictures);
-      continue;
+// Every file below `folder` that the compiler packs, named by its path
+// below the top folder with "/" between the parts, in name order.
+void CollectPictures(const String& folder, const String& prefix, int depth, std::vector<String>& names) {
+  for (const TFolderEntry& entry : FolderEntries(folder)) {
+    if (CompilerSkips(entry)) continue;
+    if (!entry.is_folder) {
+      names.push_back(prefix + entry.name);
+    } else if (depth < kMaxFolderDepth) {
+      CollectPictures(folder + entry.name + u"\\", prefix + entry.name + u"/", depth + 1, names);
     }
-    TPictureFile picture;
-    picture.name = prefix + name;
-    picture.bytes = FileContent(folder + name, picture.read);
-    pictures.push_back(std::move(picture));
   }
 }
 
@@ -56,20 +51,33 @@ String OriginalSkinPackage(const String& install_dir, const String& data_dir) {
   return install_dir + u"Skin\\" + skin + u".dll";
 }
 
-TPreflightResult CheckSkinPictures(const String& images_dir, const String& install_dir, const String& data_dir) {
+TPreflightResult CheckSkinPictures(const String& images_dir, const String& install_dir, const String& data_dir,
+                                   const std::function<void()>& keep_painted) {
   TPreflightResult result;
   result.original_package = OriginalSkinPackage(install_dir, data_dir);
-  bool read = false;
-  const std::string package = FileContent(result.original_package, read);
-  if (!read) return result;
+  TBytes package;
+  const int32_t error = ReadWholeFile(result.original_package, package);
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return result;
   result.package_found = true;
-  std::vector<TPictureFile> pictures;
-  CollectPictures(images_dir, String(), 0, pictures);
-  result.pictures_checked = pictures.size();
-  std::string error;
-  if (!CheckPicturesAgainstPackage(pictures, reinterpret_cast<const uint8_t*>(package.data()), package.size(),
-                                   result.problems, error)) {
-    result.package_error = Utf8ToString(error);
+  if (error != 0) {
+    result.package_error = SysErrorMessage(uint32_t(error));
+    return result;
+  }
+  std::vector<String> names;
+  CollectPictures(images_dir, String(), 0, names);
+  result.pictures_checked = names.size();
+  const TPictureReader read = [&](const String& name, std::string& bytes) {
+    if (keep_painted) keep_painted();
+    TBytes content;
+    if (ReadWholeFile(images_dir + StringReplace(name, u"/", u"\\", TReplaceFlag::ReplaceAll), content) != 0) {
+      return false;
+    }
+    bytes.assign(content.begin(), content.end());
+    return true;
+  };
+  std::string check_error;
+  if (!CheckPicturesAgainstPackage(names, read, package.data(), package.size(), result.problems, check_error)) {
+    result.package_error = Utf8ToString(check_error);
   }
   return result;
 }

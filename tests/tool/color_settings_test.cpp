@@ -75,6 +75,21 @@ TEST_F(ColorSettings, OnlyTheStampWithoutTheBoxOrWithTheTitleMarker) {
   EXPECT_EQ(ReadSettings(), "[validate]\nskinname=b\n[window]\nback=FF8000\n");
 }
 
+TEST_F(ColorSettings, TheFileIsReplacedWholeNeverWrittenOver) {
+  const std::string original = "[validate]\r\nskinname=classic\r\n[window]\r\nback=FF8000\r\n";
+  WriteSettings(original);
+  // A second name of the file keeps the old bytes only if they were never written over.
+  const fs::path link = folder_ / "classic" / "linked.ini";
+  fs::create_hard_link(SettingsFile(), link);
+  EXPECT_TRUE(Stamp(u"a", true).empty());
+  EXPECT_EQ(ReadSettings(), "[validate]\r\nskinname=a\r\n[window]\r\nback=0080FF\r\n");
+  std::ifstream in(link, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder_ / "classic")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2u) << "no file left beside it";
+}
+
 TEST_F(ColorSettings, AMissingFileIsNotCreated) {
   EXPECT_TRUE(Stamp(u"a", true).empty());
   EXPECT_FALSE(fs::exists(SettingsFile()));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "package_reader.h"
 #include "resource_collection.h"
@@ -46,8 +47,39 @@ std::string Package(const std::vector<std::pair<std::vector<std::u16string>, std
   return package;
 }
 
-TPictureFile Picture(const char16_t* name, std::string bytes, bool read = true) {
-  return TPictureFile{name, read, std::move(bytes)};
+// Edited pictures by name; a missing value is a file that cannot be read.
+struct EditedPictures {
+  std::vector<std::pair<String, std::optional<std::string>>> files;
+  std::vector<String> read_names = {};  // in the order they were read
+
+  std::vector<String> Names() const {
+    std::vector<String> names;
+    for (const auto& file : files) names.push_back(file.first);
+    return names;
+  }
+  TPictureReader Reader() {
+    return [this](const String& name, std::string& bytes) {
+      read_names.push_back(name);
+      for (const auto& [file_name, content] : files) {
+        if (file_name != name) continue;
+        if (!content) return false;
+        bytes = *content;
+        return true;
+      }
+      return false;
+    };
+  }
+};
+
+std::vector<String> Check(EditedPictures& pictures, const std::string& package, std::string& error) {
+  std::vector<TPictureProblem> problems;
+  EXPECT_TRUE(CheckPicturesAgainstPackage(pictures.Names(), pictures.Reader(),
+                                          reinterpret_cast<const uint8_t*>(package.data()), package.size(), problems,
+                                          error))
+      << error;
+  std::vector<String> described;
+  for (const TPictureProblem& problem : problems) described.push_back(DescribePictureProblem(problem));
+  return described;
 }
 
 TEST(PictureCheck, FindsUnknownNamesNonPngsAndSizesThatDiffer) {
@@ -60,37 +92,48 @@ TEST(PictureCheck, FindsUnknownNamesNonPngsAndSizesThatDiffer) {
       {{u"images", u"odd.png"}, "an original that is no PNG"},
       {{u"top.png"}, GreyPng(4, 4)},  // outside the images folder
   });
-  const std::vector<TPictureFile> pictures = {
-      Picture(u"button.PNG", GreyPng(4, 4)),  // case ignored
-      Picture(u"SUB/B.png", GreyPng(8, 2)),
-      Picture(u"c.png", GreyPng(5, 4)),
-      Picture(u"d.png", "not a picture"),
-      Picture(u"e.png", std::string(), false),
-      Picture(u"odd.png", GreyPng(3, 3)),  // only the name can be checked
-      Picture(u"new.png", GreyPng(4, 4)),
-      Picture(u"top.png", GreyPng(4, 4)),
-  };
-  std::vector<TPictureProblem> problems;
+  EditedPictures pictures{{
+      {u"button.PNG", GreyPng(4, 4)},  // case ignored
+      {u"SUB/B.png", GreyPng(8, 2)},
+      {u"c.png", GreyPng(5, 4)},
+      {u"d.png", "not a picture"},
+      {u"e.png", std::nullopt},
+      {u"odd.png", GreyPng(3, 3)},  // only the name can be checked
+      {u"new.png", GreyPng(4, 4)},
+      {u"top.png", GreyPng(4, 4)},
+  }};
   std::string error;
-  ASSERT_TRUE(CheckPicturesAgainstPackage(pictures, reinterpret_cast<const uint8_t*>(package.data()), package.size(),
-                                          problems, error))
-      << error;
-  std::vector<String> described;
-  for (const TPictureProblem& problem : problems) described.push_back(DescribePictureProblem(problem));
-  EXPECT_EQ(described, (std::vector<String>{
-                           u"c.png: 5 \u00D7 4 pixels, the original has 4 \u00D7 4.",
-                           u"d.png: not a PNG picture, or it cannot be read.",
-                           u"e.png: not a PNG picture, or it cannot be read.",
-                           u"new.png: the original skin has no picture of this name.",
-                           u"top.png: the original skin has no picture of this name.",
-                       }));
+  EXPECT_EQ(Check(pictures, package, error), (std::vector<String>{
+                                                  u"c.png: 5 \u00D7 4 pixels, the original has 4 \u00D7 4.",
+                                                  u"d.png: not a PNG picture, or it cannot be read.",
+                                                  u"e.png: not a PNG picture, or it cannot be read.",
+                                                  u"new.png: the original skin has no picture of this name.",
+                                                  u"top.png: the original skin has no picture of this name.",
+                                              }));
+  // Pictures without an original are never read.
+  EXPECT_EQ(pictures.read_names,
+            (std::vector<String>{u"button.PNG", u"SUB/B.png", u"c.png", u"d.png", u"e.png", u"odd.png"}));
+}
+
+TEST(PictureCheck, OriginalsTheEditedFolderLacksAreListed) {
+  const std::string package = Package({
+      {{u"images", u"a.png"}, GreyPng(2, 2)},
+      {{u"images", u"Sub", u"gone.png"}, GreyPng(2, 2)},
+      {{u"images", u"z.png"}, GreyPng(2, 2)},
+  });
+  EditedPictures pictures{{{u"A.png", GreyPng(2, 2)}}};
+  std::string error;
+  EXPECT_EQ(Check(pictures, package, error),
+            (std::vector<String>{u"Sub/gone.png: the original skin has this picture, the edited pictures do not.",
+                                 u"z.png: the original skin has this picture, the edited pictures do not."}));
 }
 
 TEST(PictureCheck, APackageThatCannotBeReadIsSaidSo) {
   const std::string damaged = "qres and nothing of a package";
   std::vector<TPictureProblem> problems;
   std::string error;
-  EXPECT_FALSE(CheckPicturesAgainstPackage({Picture(u"a.png", GreyPng(1, 1))},
+  EditedPictures pictures{{{u"a.png", GreyPng(1, 1)}}};
+  EXPECT_FALSE(CheckPicturesAgainstPackage(pictures.Names(), pictures.Reader(),
                                            reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), problems,
                                            error));
   EXPECT_FALSE(error.empty());
@@ -134,6 +177,57 @@ TEST(PackagedFile, CompressedContentIsInflatedAndDamageRefused) {
   file.size -= 1;
   file.flags = 4;  // zstd
   EXPECT_FALSE(rcc::ReadPackagedFile(reinterpret_cast<const uint8_t*>(data.data()), data.size(), file, read, error));
+}
+
+// A version 2 package whose tree has `levels` folders below the root, each
+// listing the next two entries as its children, so that folders share
+// children: a number of files growing like the Fibonacci numbers when
+// walked naively.
+std::string PackageWithSharedChildren(uint32_t levels) {
+  std::string package = "qres";
+  const uint32_t names = 20, data = 28, tree = 33;
+  for (uint32_t value : {2u, tree, data, names}) PutBigEndian(package, value);
+  package += std::string("\0\x01", 2);  // one name, "a"
+  PutBigEndian(package, rcc::ResourceNameHash(u"a"));
+  package += std::string("\0a", 2);
+  PutBigEndian(package, 1);  // one file of one byte
+  package += "x";
+  const auto entry = [&](uint16_t flags, uint32_t a, uint32_t b) {
+    PutBigEndian(package, 0);  // the name
+    package += char(flags >> 8);
+    package += char(flags & 0xFF);
+    PutBigEndian(package, a);
+    PutBigEndian(package, b);
+    package += std::string(8, '\0');  // modification time
+  };
+  for (uint32_t i = 0; i <= levels; ++i) entry(2, 2, i + 1);  // folders: two children from the next entry
+  entry(0, 0, 0);  // two files at the bottom
+  entry(0, 0, 0);
+  return package;
+}
+
+TEST(PackageReader, FoldersSharingChildrenOrHoldingThemselvesAreRefused) {
+  std::vector<rcc::PackagedFile> files;
+  std::string error;
+  // 24 levels: walked naively, 0.6 KB list some 75000 files; 50 would never end.
+  const std::string shared = PackageWithSharedChildren(24);
+  EXPECT_FALSE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(shared.data()), shared.size(), files, error));
+  EXPECT_NE(error.find("listed twice"), std::string::npos) << error;
+
+  // A sound tree of the same kind, each folder with one child, still reads.
+  std::string chain = PackageWithSharedChildren(3);
+  for (uint32_t i = 0; i <= 3; ++i) chain[33 + 22 * i + 9] = 1;  // count 1
+  ASSERT_TRUE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(chain.data()), chain.size(), files, error))
+      << error;
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, u"/a/a/a/a");
+  std::string content;
+  EXPECT_TRUE(rcc::ReadPackagedFile(reinterpret_cast<const uint8_t*>(chain.data()), chain.size(), files[0], content,
+                                    error));
+  EXPECT_EQ(content, "x");
+
+  chain[33 + 22 * 2 + 13] = 1;  // the second folder lists its parent
+  EXPECT_FALSE(rcc::ReadResourcePackage(reinterpret_cast<const uint8_t*>(chain.data()), chain.size(), files, error));
 }
 
 }  // namespace

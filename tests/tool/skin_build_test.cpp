@@ -9,9 +9,11 @@
 #include "resource_collection.h"
 #include "rtl/exceptions.h"
 #include "rtl/filesystem.h"
+#include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "tool/ini_text_file.h"
 #include "tool/skin_installer.h"
+#include "tool/skin_maker.h"
 #include "tool/skin_name.h"
 #include "tool/skin_package_builder.h"
 #include "tool_fixture.h"
@@ -87,20 +89,81 @@ TEST_F(SkinBuild, BuildsInstallsAndRestartsTheRunningSuite) {
   EXPECT_GT(host_.messages_let_through, 0);
 }
 
-TEST_F(SkinBuild, WhatCouldNotBeAppliedIsToldInOneBoxAfterTheConfirmation) {
-  DeleteFileW(WideCStr(install_dir_ + u"Skin\\public.dll"));
-  ASSERT_TRUE(RemoveDirectoryW(WideCStr(install_dir_ + u"Skin")));
+TEST_F(SkinBuild, AnInstallThatCannotHappenIsToldAndTouchesNothing) {
+  const std::string settings = ReadBytes(MainIni());
+  const String shared = install_dir_ + u"Skin\\public.dll";
+  const std::string shared_before = ReadBytes(shared);
+  // No backup can be kept where a file stands in for the backups' folder.
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(tool_dir_ + u"NewSkin"), nullptr));
+  WriteBytes(tool_dir_ + u"NewSkin\\backup", "in the way");
   ExpectBoxes(2);
   Make(u"blue");
   ASSERT_EQ(boxes_->requests.size(), 2u);
   EXPECT_EQ(boxes_->requests[0].text, kSuccess);
   const TMessageBoxRequest& report = boxes_->requests[1];
-  EXPECT_NE(report.text.find(install_dir_ + u"Skin\\"), String::npos) << StringToUtf8(report.text);
-  EXPECT_NE(report.text.find(u"not selected"), String::npos) << StringToUtf8(report.text);
+  EXPECT_EQ(report.text.rfind(u"The new skin was built but not installed:\n\nNo backup", 0), 0u) << StringToUtf8(report.text);
   EXPECT_EQ(report.icon, UINT(MB_ICONWARNING));
   EXPECT_EQ(report.owner, host_.OwnerWindow());
-  EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"classic");
-  EXPECT_FALSE(DirectoryExists(install_dir_ + u"Skin"));
+  EXPECT_EQ(ReadBytes(MainIni()), settings);
+  EXPECT_EQ(ReadBytes(shared), shared_before);
+  EXPECT_FALSE(FileExists(InstalledSkinPath(install_dir_, u"blue")));
+  EXPECT_FALSE(host_.open_skin_link_shown);
+  EXPECT_EQ(MakeLog().find(u"built and applied"), String::npos);
+}
+
+TEST_F(SkinBuild, ADeniedSkinFolderOffersToStartAgainAsAdministrator) {
+  // The check's own file cannot be made where a folder of its name is in the way.
+  const String probe = install_dir_ + u"Skin\\~SkinTool" + IntToHex(uint32_t(GetCurrentProcessId()), 1) + u".tmp";
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(probe), nullptr));
+  AnswerBoxes({IDOK, IDYES});
+  Make(u"blue");
+  RemoveDirectoryW(WideCStr(probe));
+  ASSERT_EQ(boxes_->requests.size(), 2u);
+  const TMessageBoxRequest& offer = boxes_->requests[1];
+  EXPECT_EQ(offer.buttons, UINT(MB_YESNO));
+  EXPECT_NE(offer.text.find(u"cannot be written"), String::npos) << StringToUtf8(offer.text);
+  EXPECT_NE(offer.text.find(u"as administrator?"), String::npos);
+  ASSERT_EQ(shell_->shellExecuteCalls.size(), 1u) << "the suite was not started, the tool was";
+  EXPECT_EQ(shell_->shellExecuteCalls[0].verb, u"runas");
+  EXPECT_EQ(shell_->shellExecuteCalls[0].parameters, String(kElevatedArgument));
+  EXPECT_EQ(host_.closed, 1);
+  EXPECT_FALSE(FileExists(InstalledSkinPath(install_dir_, u"blue")));
+}
+
+TEST_F(SkinBuild, ASharedPackageThatFailedIsToldAfterTheSkinIsApplied) {
+  // The compiler cannot write the shared package where a folder of its name stands.
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(tool_dir_ + u"NewSkin"), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(tool_dir_ + u"NewSkin\\public.rcc"), nullptr));
+  const std::string shared_before = ReadBytes(install_dir_ + u"Skin\\public.dll");
+  ExpectBoxes(3);
+  Make(u"blue");
+  ASSERT_EQ(boxes_->requests.size(), 3u);
+  EXPECT_EQ(boxes_->requests[0].text, u"Make skin failed!");
+  EXPECT_EQ(boxes_->requests[1].text, kSuccess);
+  const String report = boxes_->requests[2].text;
+  EXPECT_NE(report.find(u"shared package (public.rcc) was not built"), String::npos) << StringToUtf8(report);
+  EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"blue");
+  EXPECT_TRUE(SameFileContent(tool_dir_ + u"NewSkin\\blue.rcc", InstalledSkinPath(install_dir_, u"blue")));
+  EXPECT_EQ(ReadBytes(install_dir_ + u"Skin\\public.dll"), shared_before);
+  const String log = MakeLog();
+  EXPECT_NE(log.find(u"shared package (public.rcc) was not built"), String::npos);
+  EXPECT_EQ(log.find(u"built and applied"), String::npos);
+}
+
+TEST_F(SkinBuild, ReplacingAnInstalledSkinOfTheNameIsAskedFirst) {
+  WriteBytes(InstalledSkinPath(install_dir_, u"blue"), "the user's own blue");
+  AnswerBoxes({IDNO});
+  Make(u"Blue");
+  ASSERT_EQ(boxes_->requests.size(), 1u);
+  EXPECT_EQ(boxes_->requests[0].buttons, UINT(MB_YESNO));
+  EXPECT_EQ(boxes_->requests[0].defaultButton, UINT(MB_DEFBUTTON2));
+  EXPECT_NE(boxes_->requests[0].text.find(u"\"blue\""), String::npos);
+  EXPECT_EQ(ReadBytes(InstalledSkinPath(install_dir_, u"blue")), "the user's own blue");
+  EXPECT_FALSE(FileExists(tool_dir_ + u"NewSkin\\blue.rcc")) << "nothing built";
+
+  AnswerBoxes({IDYES, IDOK});
+  Make(u"Blue");
+  EXPECT_TRUE(SameFileContent(tool_dir_ + u"NewSkin\\blue.rcc", InstalledSkinPath(install_dir_, u"blue")));
 }
 
 TEST_F(SkinBuild, RefusesEmptyAndUnsafeNamesBeforeWritingAnything) {

@@ -3,9 +3,13 @@
 // be done reported instead of passing in silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "rtl/filesystem.h"
+#include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "tool/skin_installer.h"
+#include "tool/skin_maker.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -20,14 +24,35 @@ class SkinInstall : public ToolTest {
     WriteBytes(InstalledSkinPath(install_dir_, u"blue"), "the old skin package");
   }
 
-  std::vector<String> Apply(uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs, const String& name = u"blue") {
+  TSuiteChangeResult ApplyOutcome(uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs, const String& name = u"blue") {
     TSkinInstallRequest request;
     request.tool_dir = tool_dir_;
     request.install_dir = install_dir_;
     request.data_dir = data_dir_;
     request.name = name;
     request.suite_exit_timeout_ms = suite_exit_timeout_ms;
+    request.keep_painted = [this] { ++painted_; };
     return ApplySkin(request);
+  }
+  // What went wrong; an install that was refused fails the test.
+  std::vector<String> Apply(uint32_t suite_exit_timeout_ms = kSuiteExitTimeoutMs, const String& name = u"blue") {
+    TSuiteChangeResult result = ApplyOutcome(suite_exit_timeout_ms, name);
+    EXPECT_EQ(result.refusal, TSuiteChangeRefusal::None) << StringToUtf8(result.reason);
+    return result.problems;
+  }
+  // The names in `folder`.
+  static std::vector<String> Names(const String& folder) {
+    std::vector<String> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(WideCStr(folder + u"*"), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      const String name = FromWide(found.cFileName);
+      if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // Holds `path` open as the suite would, for `milliseconds`.
@@ -44,6 +69,8 @@ class SkinInstall : public ToolTest {
     return SameFileContent(tool_dir_ + u"NewSkin\\blue.rcc", InstalledSkinPath(install_dir_, u"blue")) &&
            SameFileContent(tool_dir_ + u"NewSkin\\public.rcc", install_dir_ + u"Skin\\public.dll");
   }
+
+  int painted_ = 0;  // calls to keep the window painted while waiting
 
   bool SuiteStarted() const {
     return shell_->shellExecuteCalls.size() == 1 && shell_->shellExecuteCalls[0].file == install_dir_ + u"Pavo.exe";
@@ -88,6 +115,7 @@ TEST_F(SkinInstall, WithoutMainIniTheFilesAreStillInstalledAndTheSuiteStarted) {
 TEST_F(SkinInstall, APackageHeldALittleLongerIsReplacedOnceReleased) {
   const auto locker = HoldFile(InstalledSkinPath(install_dir_, u"blue"), 1500);
   EXPECT_TRUE(Apply().empty());
+  EXPECT_GT(painted_, 0) << "the window stays painted while the copy is retried";
   EXPECT_TRUE(locker->WaitForExit(0));
   EXPECT_TRUE(Installed());
   EXPECT_NE(ReadBytes(MainIni()).find("Skin=blue"), std::string::npos);
@@ -105,25 +133,94 @@ TEST_F(SkinInstall, APackageHeldPastTheBoundIsReportedAndNotSelected) {
   EXPECT_TRUE(SuiteStarted());
 }
 
-TEST_F(SkinInstall, AMissingSkinFolderAnUnwritableMainIniAndAFailedStartAreReported) {
+TEST_F(SkinInstall, AMissingSkinFolderLeavesTheSuiteAlone) {
   DeleteFileW(WideCStr(install_dir_ + u"Skin\\public.dll"));
   DeleteFileW(WideCStr(InstalledSkinPath(install_dir_, u"blue")));
   ASSERT_TRUE(RemoveDirectoryW(WideCStr(install_dir_ + u"Skin")));
-  shell_->shellExecute = [](const ShellExecuteCall&) -> INT_PTR { return ERROR_FILE_NOT_FOUND; };
-  std::vector<String> problems = Apply();
-  ASSERT_EQ(problems.size(), 3u);
-  EXPECT_NE(problems[0].find(u"does not exist"), String::npos);
-  EXPECT_NE(problems[1].find(u"not selected"), String::npos);
-  EXPECT_NE(problems[2].find(u"could not be started"), String::npos);
+  const auto suite = StartSuite();
+  const std::string settings = ReadBytes(MainIni());
+  const TSuiteChangeResult result = ApplyOutcome();
+  EXPECT_EQ(result.refusal, TSuiteChangeRefusal::SkinFolderMissing);
+  EXPECT_NE(result.reason.find(u"does not exist"), String::npos);
+  EXPECT_FALSE(suite->WaitForExit(0)) << "the suite was not ended";
+  EXPECT_TRUE(shell_->shellExecuteCalls.empty());
+  EXPECT_EQ(ReadBytes(MainIni()), settings);
   EXPECT_FALSE(DirectoryExists(install_dir_ + u"Skin")) << "the suite's folders are not the tool's to make";
+}
 
-  CreateDirectoryW(WideCStr(install_dir_ + u"Skin"), nullptr);
+TEST_F(SkinInstall, AnUnwritableMainIniAndAFailedStartAreReported) {
+  shell_->shellExecute = [](const ShellExecuteCall&) -> INT_PTR { return ERROR_FILE_NOT_FOUND; };
   const auto locker = HoldFile(MainIni(), 20000);
-  problems = Apply();
+  const std::vector<String> problems = Apply();
   ASSERT_EQ(problems.size(), 2u) << StringToUtf8(problems[0]);
   EXPECT_NE(problems[0].find(MainIni()), String::npos);
+  EXPECT_NE(problems[1].find(u"could not be started"), String::npos);
   EXPECT_NE(ReadBytes(MainIni()).find("Skin=classic"), std::string::npos);
   EXPECT_TRUE(Installed());
+}
+
+TEST_F(SkinInstall, FilesAreReplacedThroughASiblingAndKeepTheirAttributes) {
+  // A second name of each file shows whether its old bytes were written over.
+  const String main_link = data_dir_ + u"Main linked.ini";
+  const String package_link = install_dir_ + u"blue linked.dll";
+  ASSERT_TRUE(CreateHardLinkW(WideCStr(main_link), WideCStr(MainIni()), nullptr));
+  ASSERT_TRUE(CreateHardLinkW(WideCStr(package_link), WideCStr(InstalledSkinPath(install_dir_, u"blue")), nullptr));
+  const std::string settings = ReadBytes(MainIni());
+  const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+  ASSERT_TRUE(SetFileAttributesW(WideCStr(MainIni()), attributes));
+  const std::vector<String> data_files = Names(data_dir_);
+  const std::vector<String> skin_files = Names(install_dir_ + u"Skin\\");
+
+  EXPECT_TRUE(Apply().empty());
+  EXPECT_TRUE(Installed());
+  EXPECT_NE(ReadBytes(MainIni()).find("Skin=blue"), std::string::npos);
+  EXPECT_EQ(GetFileAttributesW(WideCStr(MainIni())) & attributes, attributes);
+  EXPECT_EQ(ReadBytes(main_link), settings);
+  EXPECT_EQ(ReadBytes(package_link), "the old skin package");
+  EXPECT_EQ(Names(data_dir_), data_files) << "no file left beside Main.ini";
+  EXPECT_EQ(Names(install_dir_ + u"Skin\\"), skin_files) << "no file left in the skin folder";
+  SetFileAttributesW(WideCStr(MainIni()), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(SkinInstall, NothingIsInstalledWithoutABackup) {
+  const auto suite = StartSuite();
+  // A file where the backups' folder belongs.
+  WriteBytes(tool_dir_ + u"NewSkin\\backup", "in the way");
+  const std::string settings = ReadBytes(MainIni());
+  const TSuiteChangeResult result = ApplyOutcome();
+  EXPECT_EQ(result.refusal, TSuiteChangeRefusal::Withheld);
+  EXPECT_NE(result.reason.find(u"No backup"), String::npos) << StringToUtf8(result.reason);
+  EXPECT_EQ(ReadBytes(InstalledSkinPath(install_dir_, u"blue")), "the old skin package");
+  EXPECT_EQ(ReadBytes(install_dir_ + u"Skin\\public.dll"), "an older shared package");
+  EXPECT_EQ(ReadBytes(MainIni()), settings);
+  EXPECT_TRUE(SuiteStarted()) << "the ended suite runs again as it did";
+}
+
+TEST_F(SkinInstall, AnUnwritableSkinFolderIsFoundBeforeTheSuiteIsEnded) {
+  const auto suite = StartSuite();
+  // The check's own file cannot be made where a folder of its name is in the way.
+  const String probe = install_dir_ + u"Skin\\~SkinTool" + IntToHex(uint32_t(GetCurrentProcessId()), 1) + u".tmp";
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(probe), nullptr));
+  const TSuiteChangeResult result = ApplyOutcome();
+  RemoveDirectoryW(WideCStr(probe));
+  EXPECT_EQ(result.refusal, TSuiteChangeRefusal::SkinFolderNotWritable);
+  EXPECT_EQ(result.error, uint32_t(ERROR_ACCESS_DENIED));
+  EXPECT_NE(result.reason.find(u"cannot be written"), String::npos) << StringToUtf8(result.reason);
+  EXPECT_FALSE(suite->WaitForExit(0)) << "the suite was not ended";
+  EXPECT_TRUE(shell_->shellExecuteCalls.empty());
+  EXPECT_EQ(ReadBytes(InstalledSkinPath(install_dir_, u"blue")), "the old skin package");
+}
+
+TEST_F(SkinInstall, ASuiteThatCannotBeEndedIsToldAndNotStartedTwice) {
+  shell_->processes = std::vector<FakeProcess>{{4242, u"C:\\Program Files\\Systavo\\PAVO.exe"}};
+  shell_->unopenable = {4242};
+  const TSuiteChangeResult result = ApplyOutcome(300);
+  EXPECT_EQ(result.refusal, TSuiteChangeRefusal::SuiteStillRunning);
+  EXPECT_GT(painted_, 0) << "the window stays painted while the suite is waited for";
+  EXPECT_NE(result.reason.find(u"still running"), String::npos);
+  EXPECT_TRUE(shell_->shellExecuteCalls.empty()) << "no second copy";
+  EXPECT_EQ(ReadBytes(InstalledSkinPath(install_dir_, u"blue")), "the old skin package");
+  EXPECT_NE(ReadBytes(MainIni()).find("Skin=classic"), std::string::npos);
 }
 
 }  // namespace

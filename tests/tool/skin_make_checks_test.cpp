@@ -61,10 +61,55 @@ TEST_F(SkinMakeChecks, MakeAnywayBuildsAndInstalls) {
 
 TEST_F(SkinMakeChecks, PicturesAsShippedPassWithoutABox) {
   InstallOriginalSkin(u"classic");
+  // What the compiler never packs is not checked either.
+  const String images = tool_dir_ + u"classic\\images\\";
+  for (const String name : {u"Thumbs.db", u"desktop.ini"}) {
+    WriteBytes(images + name, "the shell's");
+    SetFileAttributesW(WideCStr(images + name), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  }
+  WriteBytes(images + u"button.png.lnk", "a shortcut");
   ExpectBoxes(1);  // the success message only
   Make(u"blue");
   EXPECT_TRUE(FileExists(Built(u"blue")));
-  EXPECT_TRUE(Contains(MakeLog(), u"\": 4 pictures, 0 problems"));
+  EXPECT_TRUE(Contains(MakeLog(), u"\": 4 pictures, 0 problems")) << StringToUtf8(MakeLog());
+}
+
+TEST_F(SkinMakeChecks, OriginalsMissingFromTheEditedFolderAreListed) {
+  InstallOriginalSkin(u"classic");
+  ASSERT_TRUE(DeleteFileW(WideCStr(tool_dir_ + u"classic\\images\\button.png")));
+  AnswerBoxes({IDCANCEL});
+  Make(u"blue");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(Contains(Boxes()[0].text, u"button.png: the original skin has this picture, the edited pictures do not."))
+      << StringToUtf8(Boxes()[0].text);
+}
+
+TEST_F(SkinMakeChecks, AnOriginalPackageThatCannotBeReadIsLoggedSo) {
+  InstallOriginalSkin(u"classic");
+  const String package = install_dir_ + u"Skin\\classic.dll";
+  const HANDLE locked = CreateFileW(WideCStr(package), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  ExpectBoxes(1);
+  Make(u"blue");
+  CloseHandle(locked);
+  const String log = MakeLog();
+  EXPECT_TRUE(Contains(log, u"Picture check not made: the original package \"" + package + u"\" could not be read ("))
+      << StringToUtf8(log);
+  EXPECT_FALSE(Contains(log, u"no original package"));
+}
+
+TEST_F(SkinMakeChecks, ALogThatReachedItsBoundIsRotated) {
+  ASSERT_TRUE(CreateDirectoryW(WideCStr(tool_dir_ + u"NewSkin"), nullptr));
+  const String log = tool_dir_ + u"NewSkin\\make.log";
+  const std::string full(size_t(kMaxMakeLogBytes), 'x');
+  WriteBytes(log, full);
+  TMakeLog(log).Write(u"after");
+  EXPECT_EQ(ReadBytes(log + u".old"), full);
+  EXPECT_LT(ReadBytes(log).size(), 100u);
+  TMakeLog(log).Write(u"again");
+  EXPECT_EQ(ReadBytes(log + u".old"), full) << "a small log stays";
+  EXPECT_TRUE(Contains(MakeLog(), u"after"));
+  EXPECT_TRUE(Contains(MakeLog(), u"again"));
 }
 
 TEST_F(SkinMakeChecks, WithoutTheSelectedSkinsPackageTheCheckIsSkippedAndLogged) {
@@ -93,8 +138,8 @@ TEST_F(SkinMakeChecks, TheSuccessLogHasEachStepAndTheWindowShowsTheSteps) {
   EXPECT_EQ(log.substr(4, 1), u"-");
   EXPECT_EQ(log.substr(13, 1), u":");
 
-  EXPECT_EQ(host_.statuses, (std::vector<String>{u"Building the skin package\u2026", u"Building the shared package\u2026",
-                                                 u"Installing\u2026", u""}));
+  EXPECT_EQ(host_.statuses, (std::vector<String>{u"Checking the pictures\u2026", u"Building the skin package\u2026",
+                                                 u"Building the shared package\u2026", u"Installing\u2026", u""}));
   EXPECT_EQ(host_.wait_cursor, (std::vector<bool>{true, false}));
   EXPECT_TRUE(host_.restore_link_shown);
 }

@@ -17,125 +17,9 @@
 #include "test_png.h"
 #include "tool/skin_installer.h"
 #include "tool_fixture.h"
+#include "window_driver.h"
 
 namespace {
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[64] = {};
-  GetClassNameW(window, name, 64);
-  return name;
-}
-
-// Asked of the window itself: GetWindowText reads only the system's copy of
-// another process's window text, never an edit box's content.
-std::wstring TextOf(HWND window) {
-  wchar_t text[256] = {};
-  SendMessageW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
-  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
-  return TRUE;
-}
-
-// The top-level windows (parent null) or the child windows of `parent`.
-std::vector<HWND> WindowsBelow(HWND parent) {
-  std::vector<HWND> windows;
-  if (parent) {
-    EnumChildWindows(parent, CollectWindow, reinterpret_cast<LPARAM>(&windows));
-  } else {
-    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
-  }
-  return windows;
-}
-
-// The visible top-level windows of process `pid`.
-std::vector<HWND> VisibleWindowsOf(DWORD pid) {
-  std::vector<HWND> found;
-  for (HWND window : WindowsBelow(nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == pid && IsWindowVisible(window)) found.push_back(window);
-  }
-  return found;
-}
-
-bool IsMessageBox(HWND window) { return ClassOf(window) == L"#32770"; }
-
-// The tool's main window once it shows, within `ms`; null otherwise.
-HWND WaitForMainWindow(DWORD pid, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    for (HWND window : VisibleWindowsOf(pid)) {
-      if (!IsMessageBox(window) && TextOf(window) == L"Systavo Skin Tool") return window;
-    }
-    Sleep(50);
-  }
-  return nullptr;
-}
-
-// The first child window of `parent` whose class starts with `class_prefix`
-// (the framework numbers classes that share a name) and, when given, whose
-// text is `text`.
-HWND FindChild(HWND parent, const wchar_t* class_prefix, const wchar_t* text = nullptr) {
-  for (HWND window : WindowsBelow(parent)) {
-    if (ClassOf(window).rfind(class_prefix, 0) == 0 && (!text || TextOf(window) == text)) return window;
-  }
-  return nullptr;
-}
-
-// The next message box of process `pid` within `ms`, answered with OK and
-// waited for until it is gone; returns its text ("" when none came).
-std::wstring AnswerNextBox(DWORD pid, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    for (HWND window : VisibleWindowsOf(pid)) {
-      if (!IsMessageBox(window)) continue;
-      const std::wstring text = TextOf(GetDlgItem(window, 0xFFFF));
-      PostMessageW(window, WM_COMMAND, IDOK, 0);
-      for (int gone = 0; gone < 5000 && IsWindow(window) && IsWindowVisible(window); gone += 20) Sleep(20);
-      return text;
-    }
-    Sleep(50);
-  }
-  return std::wstring();
-}
-
-// Until process `pid` waits for input with nothing pending: its window is
-// made and shown, and stays as it is until someone acts.
-void WaitUntilIdle(DWORD pid) {
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
-  if (!process) return;
-  WaitForInputIdle(process, 10000);
-  CloseHandle(process);
-}
-
-// The window as it waits for input, with its name box and its "Make" button.
-struct ToolWindow {
-  HWND window = nullptr;
-  HWND name_box = nullptr;
-  HWND make = nullptr;
-};
-
-ToolWindow WaitForToolWindow(DWORD pid) {
-  ToolWindow tool;
-  tool.window = WaitForMainWindow(pid, 15000);
-  if (!tool.window) return tool;
-  WaitUntilIdle(pid);
-  tool.name_box = FindChild(tool.window, L"TEdit");
-  tool.make = FindChild(tool.window, L"TButton", L"Make");
-  return tool;
-}
-
-// The next message box of process `pid` within `ms`, or null.
-HWND WaitForBox(DWORD pid, int ms) {
-  for (int waited = 0; waited < ms; waited += 50) {
-    for (HWND window : VisibleWindowsOf(pid)) {
-      if (IsMessageBox(window)) return window;
-    }
-    Sleep(50);
-  }
-  return nullptr;
-}
 
 // The screen's pixels in `area` (screen coordinates), 0x00RRGGBB each.
 struct ScreenCapture {
@@ -188,12 +72,6 @@ RECT ClientAreaOnScreen(HWND window) {
   GetClientRect(window, &area);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
   return area;
-}
-
-// Types `name` into the name box, as keys would, and clicks "Make".
-void TypeNameAndMake(const ToolWindow& window, std::wstring_view name) {
-  for (wchar_t c : name) SendMessageW(window.name_box, WM_CHAR, c, 1);
-  PostMessageW(window.make, BM_CLICK, 0, 0);
 }
 
 class SkinToolProcess : public ToolTest {
@@ -334,6 +212,7 @@ TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns
   }
   EXPECT_GT(text_pixels, 20) << "\"Building the skin package...\" is shown";
   EXPECT_FALSE(IsWindowEnabled(window.make));
+  EXPECT_FALSE(IsWindowEnabled(window.name_box)) << "the name cannot change while it is built";
 
   // The slow compiler made no list: the error ends the build.
   EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Make qrc failed", 0), 0u);

@@ -56,7 +56,8 @@ class RecordingHost : public TSkinMakerHost {
   void ShowStatus(const String& text) override { statuses.push_back(text); }
   void SetWaitCursor(bool waiting) override { wait_cursor.push_back(waiting); }
   void FocusNameBox() override { ++name_box_focused; }
-  void SetMakeEnabled(bool enabled) override { make_enabled.push_back(enabled); }
+  void SetInputEnabled(bool enabled) override { make_enabled.push_back(enabled); }
+  void CloseTool() override { ++closed; }
   void ShowOpenSkinLink() override { open_skin_link_shown = true; }
   void ShowRestoreLink(bool visible) override { restore_link_shown = visible; }
   HWND OwnerWindow() const override { return reinterpret_cast<HWND>(0x1234); }
@@ -74,6 +75,7 @@ class RecordingHost : public TSkinMakerHost {
   int name_box_focused = 0;
   std::vector<bool> make_enabled;
   bool open_skin_link_shown = false;
+  int closed = 0;
 };
 
 std::string ReadBytes(const String& path);

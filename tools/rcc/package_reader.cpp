@@ -13,7 +13,13 @@ constexpr uint16_t kZstdFlag = 4;
 // A compressed file whose stated length is larger is taken for damaged
 // rather than inflated into memory.
 constexpr uint32_t kMaxInflatedSize = 256u << 20;
+// Deflate cannot expand data by more than about 1032 to 1: a stated length
+// beyond that is damage, and would only cost an allocation and a fill.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr int kMaxDepth = 64;
+// Bound on the UTF-16 units of all listed paths together: a long folder name
+// above many files would otherwise cost its length once per file.
+constexpr size_t kMaxPathUnits = size_t(16) << 20;
 
 class PackageView {
  public:
@@ -35,14 +41,21 @@ class PackageView {
   size_t size_;
 };
 
+// Walks the tree once: in a well-formed package every entry is listed by
+// exactly one folder, so an entry met twice (folders sharing children, or a
+// folder inside itself) is refused, and the work stays linear in the size.
 class PackageWalker {
  public:
-  PackageWalker(const PackageView& view, size_t tree, size_t data, size_t names, size_t entry_size)
-      : view_(view), tree_(tree), data_(data), names_(names), entry_size_(entry_size) {}
+  PackageWalker(const PackageView& view, size_t size, size_t tree, size_t data, size_t names, size_t entry_size)
+      : view_(view), tree_(tree), data_(data), names_(names), entry_size_(entry_size),
+        visited_(tree < size ? (size - tree) / entry_size : 0, false) {}
 
   bool Walk(uint32_t entry, const std::u16string& parent, int depth, std::vector<PackagedFile>& files,
-            std::string& error) const {
+            std::string& error) {
     if (depth > kMaxDepth) return Fail(error, "folders nested too deep");
+    if (entry >= visited_.size()) return Fail(error, "tree entry outside the data");
+    if (visited_[entry]) return Fail(error, "an entry is listed twice, or a folder contains itself");
+    visited_[entry] = true;
     const size_t at = tree_ + size_t(entry) * entry_size_;
     uint32_t name_offset = 0;
     uint16_t flags = 0;
@@ -50,10 +63,13 @@ class PackageWalker {
     std::u16string name;
     if (depth > 0 && !ReadName(name_offset, name, error)) return false;
     const std::u16string path = depth == 0 ? std::u16string() : parent + u"/" + name;
+    path_units_ += path.size();
+    if (path_units_ > kMaxPathUnits) return Fail(error, "too many or too long paths");
     if (flags & kFolderFlag) {
       uint32_t count = 0;
       uint32_t first = 0;
       if (!view_.Read32(at + 6, count) || !view_.Read32(at + 10, first)) return Fail(error, "folder entry outside the data");
+      if (count > visited_.size() || first > visited_.size() - count) return Fail(error, "folder entry outside the data");
       for (uint32_t i = 0; i < count; ++i) {
         if (!Walk(first + i, path, depth + 1, files, error)) return false;
       }
@@ -96,6 +112,8 @@ class PackageWalker {
   size_t data_;
   size_t names_;
   size_t entry_size_;
+  std::vector<bool> visited_;  // one flag per entry that fits in the data
+  size_t path_units_ = 0;
 };
 
 }  // namespace
@@ -120,7 +138,7 @@ bool ReadResourcePackage(const uint8_t* data, size_t size, std::vector<PackagedF
     return false;
   }
   // Version 1 has no modification times in its tree.
-  const PackageWalker walker(view, tree, data_offset, names, version == 1 ? 14 : 22);
+  PackageWalker walker(view, size, tree, data_offset, names, version == 1 ? 14 : 22);
   return walker.Walk(0, std::u16string(), 0, files, error);
 }
 
@@ -142,7 +160,8 @@ bool ReadPackagedFile(const uint8_t* data, size_t size, const PackagedFile& file
   }
   // A big-endian length, then one zlib stream.
   uint32_t length = 0;
-  if (!PackageView(stored, file.size).Read32(0, length) || length > kMaxInflatedSize) {
+  if (!PackageView(stored, file.size).Read32(0, length) || length > kMaxInflatedSize ||
+      length > (uint64_t(file.size) - 4) * kMaxDeflateRatio + 64) {
     error = "damaged compressed data";
     return false;
   }

@@ -20,7 +20,8 @@ struct PackagedFile {
 // Lists the files of the package in `data`, depth first. False, with the
 // reason in `error`, when the bytes are not a well-formed package: a wrong
 // magic or version, an offset outside the data, a name whose stored hash
-// does not match it, a folder loop.
+// does not match it, an entry listed twice or a folder loop, paths beyond a
+// bound. The work is linear in the size of the package.
 bool ReadResourcePackage(const uint8_t* data, size_t size, std::vector<PackagedFile>& files, std::string& error);
 
 // The content of `file`, listed from the same package bytes, inflated when
