@@ -457,21 +457,23 @@ void TPngPicture::ResizeEx(int32_t width, int32_t height, int32_t top, int32_t l
     }
   }
   // The part of the new picture the old one covers.
-  const int32_t x0 = std::max(0, -left), y0 = std::max(0, -top);
-  const int32_t x1 = int32_t(std::min<int64_t>(width, int64_t(old_w) - left));
-  const int32_t y1 = int32_t(std::min<int64_t>(height, int64_t(old_h) - top));
+  // In 64 bits: origins as far out as INT32_MIN must not wrap round.
+  const int64_t x0 = std::max<int64_t>(0, -int64_t(left)), y0 = std::max<int64_t>(0, -int64_t(top));
+  const int64_t x1 = std::min<int64_t>(width, int64_t(old_w) - left);
+  const int64_t y1 = std::min<int64_t>(height, int64_t(old_h) - top);
   if (has_pixels) {
-    for (int32_t y = y0; y < y1; ++y) {
+    for (int64_t y = y0; y < y1; ++y) {
       if (x1 <= x0) break;
       const size_t old_row = size_t(y + top);
-      CopySamples(header->PixelData.Data() + old_row * old_stride, x0 + left, pixels.Data() + size_t(y) * stride, x0,
-                  x1 - x0, bits);
+      const int32_t from = int32_t(x0 + left), to = int32_t(x0), count = int32_t(x1 - x0);
+      CopySamples(header->PixelData.Data() + old_row * old_stride, from, pixels.Data() + size_t(y) * stride, to,
+                  count, bits);
       if (extra)
-        CopySamples(header->ExtraData.Data() + old_row * old_stride, x0 + left, extra.Data() + size_t(y) * stride,
-                    x0, x1 - x0, bits);
+        CopySamples(header->ExtraData.Data() + old_row * old_stride, from, extra.Data() + size_t(y) * stride, to,
+                    count, bits);
       if (has_alpha)
         std::memcpy(alpha.Data() + size_t(y) * size_t(width) + size_t(x0),
-                    header->AlphaData.Data() + old_row * size_t(old_w) + size_t(x0 + left), size_t(x1 - x0));
+                    header->AlphaData.Data() + old_row * size_t(old_w) + size_t(from), size_t(count));
     }
   }
   header->Width = width;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <cstring>
 
 #include "engine/image/picture/png_picture.h"
@@ -221,7 +223,11 @@ TEST(PngPicture, ResizeExShowsTheOldPicturesWindow) {
   struct TWindow {
     int32_t Width, Height, Top, Left;
   };
-  const TWindow windows[] = {{10, 10, 5, 5}, {30, 25, 0, 0}, {8, 6, -3, 15}, {20, 20, 0, 0}};
+  // The last ones: origins at the ends of the coordinate range, whose
+  // negation does not fit 32 bits.
+  const TWindow windows[] = {{10, 10, 5, 5},          {30, 25, 0, 0},         {8, 6, -3, 15},
+                             {20, 20, 0, 0},          {6, 5, INT32_MIN, 2},   {6, 5, 3, INT32_MIN},
+                             {6, 5, INT32_MAX, 0},    {6, 5, 0, INT32_MAX}};
   for (const TCase& c : layouts) {
     for (const TWindow& w : windows) {
       SCOPED_TRACE(testing::Message() << int(c.Type) << "/" << int(c.Depth) << "/" << c.Want32 << " window "
@@ -247,8 +253,9 @@ TEST(PngPicture, ResizeExShowsTheOldPicturesWindow) {
       ASSERT_EQ(resized.Height(), w.Height);
       for (int32_t y = 0; y < w.Height; ++y) {
         for (int32_t x = 0; x < w.Width; ++x) {
-          const int32_t ox = x + w.Left, oy = y + w.Top;
-          const bool inside = ox >= 0 && oy >= 0 && ox < 20 && oy < 20;
+          const int64_t left = int64_t(x) + w.Left, top = int64_t(y) + w.Top;
+          const bool inside = left >= 0 && top >= 0 && left < 20 && top < 20;
+          const int32_t ox = inside ? int32_t(left) : 0, oy = inside ? int32_t(top) : 0;
           if (bits >= 24) {
             const uint32_t want = inside ? old.GetPixel(ox, oy) : (bits == 32 ? 0xFF000000u : 0u);
             ASSERT_EQ(resized.GetPixel(x, y), want) << x << "," << y;
