@@ -70,6 +70,14 @@ uint64_t RangeLength(const TScriptItem& item) {
   return span + 1 + (item.and_back && span > 0 ? span - 1 : 0);
 }
 
+// What a range adds to its group's frame count, which divides the group's
+// duration: stored skins are timed by a count that takes an "r" range's
+// length twice, whatever frames it plays.
+uint64_t CountedFrames(const TScriptItem& item) {
+  const uint64_t length = uint64_t(std::llabs(int64_t(item.last) - item.first)) + 1;
+  return item.and_back ? 2 * length : length;
+}
+
 void AddRange(TRdgPlayList& lines, const TScriptItem& item) {
   const int32_t step = item.last >= item.first ? 1 : -1;
   for (int64_t n = item.first;; n += step) {
@@ -124,7 +132,7 @@ TRdgPlayList ParseRdgPlayScript(StringView script, int32_t& duration, bool durat
     const int32_t line_before = lines.empty() ? 0 : int32_t(lines.size()) - 1;
     if (item.kind == TScriptItem::Range) AddRange(lines, item);
     else lines.push_back({TRdgPlayLineKind::Frame, item.first, 0});
-    group_frames += length;
+    group_frames += item.kind == TScriptItem::Range ? CountedFrames(item) : 1;
     if (last_item) {
       if (item.kind == TScriptItem::Range) lines.push_back({TRdgPlayLineKind::Jump, line_before, 0});
       break;

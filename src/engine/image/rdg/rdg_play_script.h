@@ -11,12 +11,13 @@
 // The play list made from it has three kinds of lines. A duration line is
 // inserted at the start of each group of frames that a duration item (or
 // the script's end) closes; its interval is the group's duration divided by
-// its frame count. A range that is the last item loops: a jump line sends the
+// its frame count, in which an "A-Br" range counts twice its length |B-A|+1
+// (the frames it plays aside). A range that is the last item loops: a jump line sends the
 // next step back to the line after the one before the range. A frame that is
 // the last item ends the animation on it.
 //
 //   "1-3", duration 300:   d=300 (100 ms) | 1 | 2 | 3 | jump to 0
-//   "1-3r":                d | 1 | 2 | 3 | 2 | jump to 0
+//   "1-3r", duration 300:  d=300 (50 ms) | 1 | 2 | 3 | 2 | jump to 0
 //   "1,2,3":               d | 1 | 2 | 3            (stays on 3)
 
 #include <cstdint>

@@ -21,6 +21,9 @@ TEST(RdgPlayScript, ItemsMakeFrameDurationAndJumpLines) {
       // A range as the last item loops back to the duration line before it.
       {u"1-3", 300, {D(100, 300), F(1), F(2), F(3), J(0)}, 300},
       {u"1-3r", -1, {D(0, -1), F(1), F(2), F(3), F(2), J(0)}, -1},
+      // An "r" range counts its length twice: 300 ms over 2 x 3 steps.
+      {u"1-3r", 300, {D(50, 300), F(1), F(2), F(3), F(2), J(0)}, 300},
+      {u"d=400,1,5-6r", -1, {D(80, 400), F(1), F(5), F(6), J(0)}, 400},
       {u"3-1", 90, {D(30, 90), F(3), F(2), F(1), J(0)}, 90},
       // A frame as the last item: no loop.
       {u"1,2,3", 300, {D(100, 300), F(1), F(2), F(3)}, 300},
@@ -32,8 +35,8 @@ TEST(RdgPlayScript, ItemsMakeFrameDurationAndJumpLines) {
       // One frame makes no group of its own.
       {u"5", 100, {F(5)}, 100},
       {u"2-2", 100, {F(2), J(0)}, 100},
-      {u"2-2r", 100, {F(2), J(0)}, 100},
-      {u"2-3r", 100, {D(50, 100), F(2), F(3), J(0)}, 100},
+      {u"2-2r", 100, {D(50, 100), F(2), J(0)}, 100},
+      {u"2-3r", 100, {D(25, 100), F(2), F(3), J(0)}, 100},
       // Reading stops at the first item it cannot read.
       {u"1,x,2", 100, {F(1)}, 100},
       {u"1,2,e=5,3", 100, {D(50, 100), F(1), F(2)}, 100},
