@@ -96,8 +96,10 @@ void DrawNineGrid(const TDrawOptions& options, HDC dc, TGraphic* graphic, TSuper
   if (auto* png = ObjectAs<TPngImage>(graphic)) {
     const uint8_t alpha = MulTrunc[options.Opacity][png->AlphaBlendValue()];
     DrawCells(plan, [&](const TCellRect& s, const TCellRect& d) {
-      png->DrawEx(dc, d.X, 0, psfDefault, png->GrayMode(), alpha, s.Height, s.Width, s.Y, s.X, d.Height, d.Width,
-                  d.Y);
+      png->DrawWith(dc, {.Dest = {d.X, d.Y, d.Width, d.Height},
+                         .Source = {s.X, s.Y, s.Width, s.Height},
+                         .Alpha = alpha,
+                         .Gray = png->GrayMode()});
     });
   } else if (auto* bitmap = ObjectAs<TBitmap>(graphic)) {
     DrawBitmapCells(plan, options, dc, *bitmap);
@@ -105,8 +107,9 @@ void DrawNineGrid(const TDrawOptions& options, HDC dc, TGraphic* graphic, TSuper
     // Pictures that show another one (RDG) apply their own opacity, filter
     // and grey mode to the options' opacity in their DrawEx.
     DrawCells(plan, [&](const TCellRect& s, const TCellRect& d) {
-      engine_graphic->DrawEx(dc, d.X, 0, psfDefault, false, options.Opacity, s.Height, s.Width, s.Y, s.X, d.Height,
-                             d.Width, d.Y);
+      engine_graphic->DrawWith(dc, {.Dest = {d.X, d.Y, d.Width, d.Height},
+                                    .Source = {s.X, s.Y, s.Width, s.Height},
+                                    .Alpha = options.Opacity});
     });
   }
 }

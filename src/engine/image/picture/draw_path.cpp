@@ -1,5 +1,7 @@
 #include "engine/image/picture/draw_path.h"
 
+#include <algorithm>
+
 #include "engine/image/png/png_format.h"
 
 namespace {
@@ -24,12 +26,37 @@ bool OpaqueWayTakes(const TDrawChoice& c, const TRasterSwitches& s) {
 
 bool Scaled(int32_t src, int32_t dest) { return src != dest; }
 
+bool Leaves(int64_t origin, int64_t side, int32_t picture_side) { return origin < 0 || origin + side > picture_side; }
+
+// One axis of ClipWindowToPicture.
+bool ClipAxis(int32_t& dest, int32_t& dest_side, int32_t& src, int32_t& src_side, int32_t picture_side) {
+  if (src_side <= 0 || dest_side <= 0) return false;
+  if (Scaled(src_side, dest_side)) return src_side != 1 || (src >= 0 && src < picture_side);
+  const int64_t first = std::max<int64_t>(0, -int64_t(src));
+  const int64_t end = std::min<int64_t>(src_side, int64_t(picture_side) - src);
+  if (end <= first) return false;
+  dest = int32_t(std::clamp<int64_t>(int64_t(dest) + first, INT32_MIN, INT32_MAX));
+  src = int32_t(src + first);
+  dest_side = src_side = int32_t(end - first);
+  return true;
+}
+
 }  // namespace
+
+bool ClipWindowToPicture(TDrawArea& dest, TDrawArea& source, int32_t picture_width, int32_t picture_height) {
+  return ClipAxis(dest.X, dest.Width, source.X, source.Width, picture_width) &&
+         ClipAxis(dest.Y, dest.Height, source.Y, source.Height, picture_height);
+}
+
+bool WindowLeavesPicture(const TDrawArea& source, int32_t picture_width, int32_t picture_height) {
+  return Leaves(source.X, source.Width, picture_width) || Leaves(source.Y, source.Height, picture_height);
+}
 
 const TRasterSwitches& RasterSwitches() { return g_switches; }
 void SetRasterSwitches(const TRasterSwitches& switches) { g_switches = switches; }
 
 TDrawPath ChooseDrawPath(const TDrawChoice& c, const TRasterSwitches& s) {
+  if (c.LeavesPicture) return TDrawPath::Software;
   const bool scaled_x = Scaled(c.SrcWidth, c.DestWidth), scaled_y = Scaled(c.SrcHeight, c.DestHeight);
   if (OpaqueWayTakes(c, s)) {
     // A scaled side with more than one source pixel is the software way's,
@@ -52,12 +79,9 @@ TDrawPath ChooseDrawPath(const TDrawChoice& c, const TRasterSwitches& s) {
 
 bool DevicePathDeclines(int32_t src_x, int32_t src_y, const TDrawChoice& c, int32_t picture_width,
                         int32_t picture_height, const TRasterSwitches& s) {
-  const auto leaves = [](int32_t origin, int32_t side, int32_t picture_side) {
-    return origin < 0 || int64_t(origin) + side > picture_side;
-  };
   const bool scaled_x = Scaled(c.SrcWidth, c.DestWidth), scaled_y = Scaled(c.SrcHeight, c.DestHeight);
-  if (scaled_x && leaves(src_x, c.SrcWidth, picture_width)) return true;
-  if (scaled_y && leaves(src_y, c.SrcHeight, picture_height)) return true;
+  if (scaled_x && Leaves(src_x, c.SrcWidth, picture_width)) return true;
+  if (scaled_y && Leaves(src_y, c.SrcHeight, picture_height)) return true;
   return s.SoftwareScaling && (scaled_x || scaled_y) &&
          int64_t(c.SrcWidth) * c.SrcHeight > kMaxDeviceScaledPixels;
 }

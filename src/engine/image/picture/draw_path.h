@@ -39,6 +39,22 @@ inline constexpr int64_t kMaxDeviceScaledPixels = 1000000;
 
 enum class TDrawPath : uint8_t { Opaque, OnePixel, Device, Software };
 
+// A rectangle as an origin and a size, as drawing calls take them.
+struct TDrawArea {
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// Cuts a source window back to the picture wherever that is exact, moving
+// the destination with it: on an axis that is not scaled, and on a scaled
+// axis of one source pixel (kept or dropped whole). False when nothing of
+// the picture is left to draw. Every scratch sized by the source window is
+// then no larger than the picture.
+bool ClipWindowToPicture(TDrawArea& dest, TDrawArea& source, int32_t picture_width, int32_t picture_height);
+
+// Whether a window still leaves the picture after ClipWindowToPicture: a
+// scaled axis of more than one source pixel that reaches outside it.
+bool WindowLeavesPicture(const TDrawArea& source, int32_t picture_width, int32_t picture_height);
+
 struct TDrawChoice {
   uint32_t Flags = 0;  // not 0: never the opaque way
   uint8_t Alpha = 255;
@@ -49,6 +65,10 @@ struct TDrawChoice {
   uint8_t ColorType = 0;
   int PixelBits = 0;         // bits per pixel of the stored pixels (the device's for type 240)
   bool DestAlphaSurface = false;
+  // The window leaves the picture on a scaled axis: only the software way,
+  // which samples nothing outside the picture and sizes nothing by the
+  // window, draws it.
+  bool LeavesPicture = false;
 };
 
 TDrawPath ChooseDrawPath(const TDrawChoice& choice, const TRasterSwitches& switches);

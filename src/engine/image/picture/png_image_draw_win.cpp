@@ -20,21 +20,17 @@
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/png/png_errors.h"
 
-// One draw: the rectangles and how the pixels are composed.
-struct TPngImage::TDrawRequest {
-  int32_t DestX, DestY, DestWidth, DestHeight;
-  int32_t SrcX, SrcY, SrcWidth, SrcHeight;
-  uint8_t Alpha;
-  bool Gray;
-  TPngSmoothFilter Filter;  // the effective filter
-  RECT Clip;                // the DC's clip box, left and top not below 0
+// One draw: the rectangles and how the pixels are composed (Filter is the
+// effective filter, the picture's own when none was asked for).
+struct TPngImage::TDrawRequest : TGraphicDraw {
+  RECT Clip{};  // the DC's clip box, left and top not below 0
 
   // Ends beyond the coordinate range are held at its edge.
-  RECT Dest() const {
+  RECT DestRect() const {
     const auto end = [](int32_t origin, int32_t side) {
       return LONG(std::min<int64_t>(int64_t(origin) + side, INT32_MAX));
     };
-    return {DestX, DestY, end(DestX, DestWidth), end(DestY, DestHeight)};
+    return {Dest.X, Dest.Y, end(Dest.X, Dest.Width), end(Dest.Y, Dest.Height)};
   }
 };
 
@@ -60,16 +56,16 @@ TPictureSource SourceOfView(const TPixelView& view) {
 bool ComposeOnBits(HDC dc, const TDeviceBits& bits, const TPngImage::TDrawRequest& request, int32_t src_x,
                    int32_t src_y, const TPictureSource& source, TPngSmoothFilter filter,
                    const TComposeParams& params) {
-  return ForEachVisiblePiece(dc, bits, request.Dest(), [&](const TPixelView& piece, int32_t left, int32_t top) {
+  return ForEachVisiblePiece(dc, bits, request.DestRect(), [&](const TPixelView& piece, int32_t left, int32_t top) {
     TDrawWindow window;
     window.SrcX = src_x;
     window.SrcY = src_y;
-    window.SrcWidth = request.SrcWidth;
-    window.SrcHeight = request.SrcHeight;
-    window.DestWidth = request.DestWidth;
-    window.DestHeight = request.DestHeight;
-    window.ClipLeft = left - request.DestX;
-    window.ClipTop = top - request.DestY;
+    window.SrcWidth = request.Source.Width;
+    window.SrcHeight = request.Source.Height;
+    window.DestWidth = request.Dest.Width;
+    window.DestHeight = request.Dest.Height;
+    window.ClipLeft = left - request.Dest.X;
+    window.ClipTop = top - request.Dest.Y;
     ComposePicture(piece, source, window, filter, params);
   });
 }
@@ -94,21 +90,53 @@ void CutUnscaledAxis(int32_t& dest, int32_t& dest_side, int32_t& src, int32_t& s
 
 // ---- Entry points -----------------------------------------------------------------
 
+namespace {
+
+TGraphicDraw WholePicture(const TPngImage& image, const TRect& rect, uint8_t alpha) {
+  TGraphicDraw draw;
+  draw.Dest = {rect.Left, rect.Top, rect.Width(), rect.Height()};
+  draw.Source = {0, 0, image.Width(), image.Height()};
+  draw.Alpha = alpha;
+  draw.Gray = image.GrayMode();
+  return draw;
+}
+
+}  // namespace
+
 void TPngImage::Draw(TCanvas& canvas, const TRect& rect) {
-  DrawEx(canvas, rect.Left, 0, psfDefault, GrayMode(), AlphaBlendValue(), Height(), Width(), 0, 0, rect.Height(),
-         rect.Width(), rect.Top);
+  DrawWith(canvas.Handle(), WholePicture(*this, rect, AlphaBlendValue()));
+  canvas.Changed();
 }
 
 void TPngImage::DrawTransparent(TCanvas& canvas, const TRect& rect, uint8_t opacity) {
-  DrawEx(canvas, rect.Left, 0, psfDefault, GrayMode(), MulTrunc[opacity][AlphaBlendValue()], Height(), Width(), 0,
-         0, rect.Height(), rect.Width(), rect.Top);
+  DrawWith(canvas.Handle(), WholePicture(*this, rect, MulTrunc[opacity][AlphaBlendValue()]));
+  canvas.Changed();
 }
 
 void TPngImage::DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
                        int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
                        int32_t dest_width, int32_t dest_y) {
   if (!dc || alpha == 0 || Empty()) return;
-  if (src_width <= 0 || src_height <= 0 || dest_width <= 0 || dest_height <= 0) return;
+  TDrawRequest request;
+  request.Dest = {dest_x, dest_y, dest_width, dest_height};
+  request.Source = {src_x, src_y, src_width, src_height};
+  request.Alpha = alpha;
+  request.Gray = gray;
+  request.Filter = smooth == psfDefault ? SmoothFilter() : smooth;
+  request.Flags = flags;
+  try {
+    Paint(dc, request);
+  } catch (const std::bad_alloc&) {
+    // Painting never raises: a draw that cannot have its working memory
+    // (or a scratch image of the size it needs) draws nothing.
+  } catch (const EPngError&) {
+  }
+}
+
+void TPngImage::Paint(HDC dc, TDrawRequest& request) {
+  if (request.Source.Width <= 0 || request.Source.Height <= 0 || request.Dest.Width <= 0 ||
+      request.Dest.Height <= 0)
+    return;
   try {
     picture_.EnsureDecoded();
   } catch (const EPngError&) {
@@ -118,9 +146,11 @@ void TPngImage::DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter 
   const TChunkIHDR& header = *picture_.Header();
   const bool device_bitmap = header.ColorType == kPngDeviceBitmap;
   if (device_bitmap ? !dc_ : !header.PixelData) return;
-  TDrawRequest request{dest_x, dest_y, dest_width, dest_height, src_x, src_y, src_width, src_height, alpha, gray,
-                       smooth == psfDefault ? SmoothFilter() : smooth, {}};
-  const RECT dest = request.Dest();
+  // Nothing outside the picture is read, so every window is first cut back
+  // to it where that is exact; a scratch sized by the window then never
+  // exceeds the picture.
+  if (!ClipWindowToPicture(request.Dest, request.Source, Width(), Height())) return;
+  const RECT dest = request.DestRect();
   if (!RectVisible(dc, &dest)) return;
   const int region = GetClipBox(dc, &request.Clip);
   if (region != SIMPLEREGION && region != COMPLEXREGION) return;
@@ -128,30 +158,27 @@ void TPngImage::DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter 
   request.Clip.top = std::max<LONG>(request.Clip.top, 0);
   if (dc_) GdiFlush();
   TDrawChoice choice;
-  choice.Flags = flags;
-  choice.Alpha = alpha;
-  choice.Gray = gray;
+  choice.Flags = request.Flags;
+  choice.Alpha = request.Alpha;
+  choice.Gray = request.Gray;
   choice.Filter = request.Filter;
-  choice.SrcWidth = src_width;
-  choice.SrcHeight = src_height;
-  choice.DestWidth = dest_width;
-  choice.DestHeight = dest_height;
+  choice.SrcWidth = request.Source.Width;
+  choice.SrcHeight = request.Source.Height;
+  choice.DestWidth = request.Dest.Width;
+  choice.DestHeight = request.Dest.Height;
   choice.TransparencyMode = TransparencyMode();
   choice.ColorType = header.ColorType;
   choice.PixelBits = header.LayoutBits();
   choice.DestAlphaSurface = IsAlphaSurface(dc);
-  try {
-    switch (ChooseDrawPath(choice, RasterSwitches())) {
-      case TDrawPath::Opaque: return DrawOpaque(dc, request);
-      case TDrawPath::OnePixel: return DrawBlended(dc, request, true);
-      case TDrawPath::Device:
-        if (DevicePathDeclines(src_x, src_y, choice, Width(), Height(), RasterSwitches()))
-          return DrawComposed(dc, request);
-        return DrawBlended(dc, request, false);
-      case TDrawPath::Software: return DrawComposed(dc, request);
-    }
-  } catch (const std::bad_alloc&) {
-    // A draw that cannot have its working memory draws nothing.
+  choice.LeavesPicture = WindowLeavesPicture(request.Source, Width(), Height());
+  switch (ChooseDrawPath(choice, RasterSwitches())) {
+    case TDrawPath::Opaque: return DrawOpaque(dc, request);
+    case TDrawPath::OnePixel: return DrawBlended(dc, request, true);
+    case TDrawPath::Device:
+      if (DevicePathDeclines(request.Source.X, request.Source.Y, choice, Width(), Height(), RasterSwitches()))
+        return DrawComposed(dc, request);
+      return DrawBlended(dc, request, false);
+    case TDrawPath::Software: return DrawComposed(dc, request);
   }
 }
 
@@ -169,7 +196,7 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
 
 TPngImagePtr TPngImage::DeviceBitmapCopy() {
   const int32_t w = Width(), h = Height();
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
+  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return nullptr;
   BitBlt(scratch_dc, 0, 0, w, h, dc_, 0, 0, SRCCOPY);
@@ -192,8 +219,8 @@ bool TPngImage::KernelSource(TPngImagePtr& holder, TPictureSource& source) {
 }
 
 TPngImagePtr TPngImage::PremultipliedWindow(const TDrawRequest& request) {
-  const int32_t w = request.SrcWidth, h = request.SrcHeight;
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
+  const int32_t w = request.Source.Width, h = request.Source.Height;
+  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   if (!scratch->DeviceContext()) return nullptr;
   GdiFlush();
   const TPixelView view = ScratchView(*scratch, w, h);
@@ -206,7 +233,7 @@ TPngImagePtr TPngImage::PremultipliedWindow(const TDrawRequest& request) {
   options.Premultiply = picture_.AlphaMode != TPngAlphaMode::Premultiplied;
   options.Gray = request.Gray;
   options.UseKey = DrawingKey(options.Key);
-  ConvertPixels(view, 0, 0, source, request.SrcX, request.SrcY, w, h, options);
+  ConvertPixels(view, 0, 0, source, request.Source.X, request.Source.Y, w, h, options);
   return scratch;
 }
 
@@ -226,42 +253,42 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
     // alpha; grey and truecolour pictures through their key.
     TComposeParams params;
     params.UseKey = keyed && DrawingKey(params.Key);
-    if (ComposeOnBits(dc, bits, request, request.SrcX, request.SrcY, source, psfDefault, params)) return;
+    if (ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, source, psfDefault, params)) return;
   }
   const int previous_mode = SetStretchBltMode(dc, COLORONCOLOR);
   if (header.ColorType == kPngDeviceBitmap) {
     // Pixels only the device holds are drawn from the image's own DC.
     if (keyed) {
-      TransparentBlt(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, dc_, request.SrcX,
-                     request.SrcY, request.SrcWidth, request.SrcHeight, key);
+      TransparentBlt(dc, request.Dest.X, request.Dest.Y, request.Dest.Width, request.Dest.Height, dc_, request.Source.X,
+                     request.Source.Y, request.Source.Width, request.Source.Height, key);
     } else {
-      StretchBlt(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, dc_, request.SrcX,
-                 request.SrcY, request.SrcWidth, request.SrcHeight, SRCCOPY);
+      StretchBlt(dc, request.Dest.X, request.Dest.Y, request.Dest.Width, request.Dest.Height, dc_, request.Source.X,
+                 request.Source.Y, request.Source.Width, request.Source.Height, SRCCOPY);
     }
   } else if (keyed) {
     // The window's colours on a surface of the key colour, copied without it.
-    const int32_t w = request.SrcWidth, h = request.SrcHeight;
-    TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
+    const int32_t w = request.Source.Width, h = request.Source.Height;
+    TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
     if (HDC scratch_dc = scratch->DeviceContext()) {
       GdiFlush();
       const TPixelView view = ScratchView(*scratch, w, h);
       const uint32_t fill = ColorToPixelBits(key);
       for (int32_t y = 0; y < h; ++y) std::fill_n(reinterpret_cast<uint32_t*>(view.Row(y)), w, fill);
-      ConvertPixels(view, 0, 0, PictureSourceOf(picture_), request.SrcX, request.SrcY, w, h, {});
-      TransparentBlt(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, scratch_dc, 0, 0, w,
+      ConvertPixels(view, 0, 0, PictureSourceOf(picture_), request.Source.X, request.Source.Y, w, h, {});
+      TransparentBlt(dc, request.Dest.X, request.Dest.Y, request.Dest.Width, request.Dest.Height, scratch_dc, 0, 0, w,
                      h, key);
     }
   } else {
     // Devices count a top-down source's rows in more than one way: the
     // device gets exactly the window's rows, as a picture of their own.
     TDrawRequest rows = request;
-    CutUnscaledAxis(rows.DestY, rows.DestHeight, rows.SrcY, rows.SrcHeight, Height(), request.Clip.top,
+    CutUnscaledAxis(rows.Dest.Y, rows.Dest.Height, rows.Source.Y, rows.Source.Height, Height(), request.Clip.top,
                     request.Clip.bottom);
-    if (rows.SrcY >= 0 && rows.SrcHeight > 0 && int64_t(rows.SrcY) + rows.SrcHeight <= Height()) {
+    if (rows.Source.Y >= 0 && rows.Source.Height > 0 && int64_t(rows.Source.Y) + rows.Source.Height <= Height()) {
       TPngPixelInfo info = header.PixelInfo;
-      info.Header.biHeight = -rows.SrcHeight;
-      StretchDIBits(dc, rows.DestX, rows.DestY, rows.DestWidth, rows.DestHeight, rows.SrcX, 0, rows.SrcWidth,
-                    rows.SrcHeight, header.PixelData.Data() + size_t(rows.SrcY) * header.BytesPerRow(),
+      info.Header.biHeight = -rows.Source.Height;
+      StretchDIBits(dc, rows.Dest.X, rows.Dest.Y, rows.Dest.Width, rows.Dest.Height, rows.Source.X, 0, rows.Source.Width,
+                    rows.Source.Height, header.PixelData.Data() + size_t(rows.Source.Y) * header.BytesPerRow(),
                     reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     }
   }
@@ -273,11 +300,11 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
 void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel) {
   TDrawRequest request = original;
   if (!one_pixel) {
-    CutUnscaledAxis(request.DestX, request.DestWidth, request.SrcX, request.SrcWidth, Width(), request.Clip.left,
+    CutUnscaledAxis(request.Dest.X, request.Dest.Width, request.Source.X, request.Source.Width, Width(), request.Clip.left,
                     request.Clip.right);
-    CutUnscaledAxis(request.DestY, request.DestHeight, request.SrcY, request.SrcHeight, Height(), request.Clip.top,
+    CutUnscaledAxis(request.Dest.Y, request.Dest.Height, request.Source.Y, request.Source.Height, Height(), request.Clip.top,
                     request.Clip.bottom);
-    if (request.DestWidth <= 0 || request.DestHeight <= 0) return;
+    if (request.Dest.Width <= 0 || request.Dest.Height <= 0) return;
   }
   uint32_t key = 0;
   const bool keyed = DrawingKey(key);
@@ -292,12 +319,12 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
     if (own_pixels && picture_.Is32Bit()) {
-      if (ComposeOnBits(dc, bits, request, request.SrcX, request.SrcY, PictureSourceOf(picture_), psfDefault, params))
+      if (ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_), psfDefault, params))
         return;
     } else {
       TPngImagePtr window = PremultipliedWindow(request);
       if (!window) return;
-      const TPictureSource source = SourceOfView(ScratchView(*window, request.SrcWidth, request.SrcHeight));
+      const TPictureSource source = SourceOfView(ScratchView(*window, request.Source.Width, request.Source.Height));
       if (ComposeOnBits(dc, bits, request, 0, 0, source, psfDefault, params)) return;
     }
   }
@@ -306,8 +333,8 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
   TPngImagePtr window;
   if (own_pixels && dc_) {
     from = dc_;
-    from_x = request.SrcX;
-    from_y = request.SrcY;
+    from_x = request.Source.X;
+    from_y = request.Source.Y;
   } else {
     window = PremultipliedWindow(request);
     if (!window) return;
@@ -319,11 +346,11 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
                                TransparencyMode() == 2;
   if (one_pixel || counts_as_32bit) {
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, request.Alpha, AC_SRC_ALPHA};
-    AlphaBlend(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, from, from_x, from_y,
-               request.SrcWidth, request.SrcHeight, blend);
+    AlphaBlend(dc, request.Dest.X, request.Dest.Y, request.Dest.Width, request.Dest.Height, from, from_x, from_y,
+               request.Source.Width, request.Source.Height, blend);
   } else {
-    StretchCopyKeepAlpha(dc, request.DestX, request.DestY, request.DestWidth, request.DestHeight, from, from_x,
-                         from_y, request.SrcWidth, request.SrcHeight, RasterSwitches().AlphaSurfaceAware ? 0 : SRCCOPY);
+    StretchCopyKeepAlpha(dc, request.Dest.X, request.Dest.Y, request.Dest.Width, request.Dest.Height, from, from_x,
+                         from_y, request.Source.Width, request.Source.Height, RasterSwitches().AlphaSurfaceAware ? 0 : SRCCOPY);
   }
 }
 
@@ -340,27 +367,32 @@ void TPngImage::DrawComposed(HDC dc, const TDrawRequest& request) {
   params.UseKey = DrawingKey(params.Key);
   TDeviceBits bits;
   if (ReachDeviceBits(dc, bits) &&
-      ComposeOnBits(dc, bits, request, request.SrcX, request.SrcY, source, request.Filter, params))
+      ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, source, request.Filter, params))
     return;
-  // Other devices: the composition over a copy of the visible part.
+  // Other devices: the composition over a copy of the visible part, in
+  // tiles so that no scratch exceeds what one image can hold.
   RECT visible;
-  const RECT dest = request.Dest();
+  const RECT dest = request.DestRect();
   if (!IntersectRect(&visible, &dest, &request.Clip)) return;
-  const int32_t w = visible.right - visible.left, h = visible.bottom - visible.top;
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
-  HDC scratch_dc = scratch->DeviceContext();
-  if (!scratch_dc) return;
-  BitBlt(scratch_dc, 0, 0, w, h, dc, visible.left, visible.top, SRCCOPY);
-  GdiFlush();
-  TDrawWindow window;
-  window.SrcX = request.SrcX;
-  window.SrcY = request.SrcY;
-  window.SrcWidth = request.SrcWidth;
-  window.SrcHeight = request.SrcHeight;
-  window.DestWidth = request.DestWidth;
-  window.DestHeight = request.DestHeight;
-  window.ClipLeft = visible.left - request.DestX;
-  window.ClipTop = visible.top - request.DestY;
-  ComposePicture(ScratchView(*scratch, w, h), source, window, request.Filter, params);
-  BitBlt(dc, visible.left, visible.top, w, h, scratch_dc, 0, 0, SRCCOPY);
+  constexpr LONG kTile = 4096;
+  for (LONG top = visible.top; top < visible.bottom; top += kTile)
+    for (LONG left = visible.left; left < visible.right; left += kTile) {
+      const int32_t w = std::min(kTile, visible.right - left), h = std::min(kTile, visible.bottom - top);
+      TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
+      HDC scratch_dc = scratch->DeviceContext();
+      if (!scratch_dc) return;
+      BitBlt(scratch_dc, 0, 0, w, h, dc, left, top, SRCCOPY);
+      GdiFlush();
+      TDrawWindow window;
+      window.SrcX = request.Source.X;
+      window.SrcY = request.Source.Y;
+      window.SrcWidth = request.Source.Width;
+      window.SrcHeight = request.Source.Height;
+      window.DestWidth = request.Dest.Width;
+      window.DestHeight = request.Dest.Height;
+      window.ClipLeft = left - request.Dest.X;
+      window.ClipTop = top - request.Dest.Y;
+      ComposePicture(ScratchView(*scratch, w, h), source, window, request.Filter, params);
+      BitBlt(dc, left, top, w, h, scratch_dc, 0, 0, SRCCOPY);
+    }
 }

@@ -235,11 +235,11 @@ bool TPngImage::ConvertTo32Bit() {
   if (!header->PixelData && header->ColorType != kPngDeviceBitmap) return false;
   // Any other picture: drawn onto black in 32 bits, then taken as it is.
   const int32_t w = Width(), h = Height();
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
+  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return false;
   PatBlt(scratch_dc, 0, 0, w, h, BLACKNESS);
-  DrawEx(scratch_dc, 0, 0, psfDefault, false, 255, h, w, 0, 0, h, w, 0);
+  DrawWith(scratch_dc, {.Dest = {0, 0, w, h}, .Source = {0, 0, w, h}});
   GdiFlush();
   TPngImage result;
   result.CreateBlank(kPngTrueColorAlpha, 8, true, false, h, w);
@@ -291,6 +291,9 @@ bool TPngImage::Transparent() const {
 HPALETTE TPngImage::Palette() const {
   const TChunkIHDR* header = picture_.Header();
   if (palette_ || !header || !LayoutHasPalette(header->ColorType)) return palette_;
+  // The layout's colours are filled in by the decode; before it they are
+  // all black, and a palette made then would stay cached.
+  picture_.EnsureDecoded();
   const int count = header->LayoutBits() >= 8 ? 256 : 1 << header->LayoutBits();
   PALETTEENTRY entries[256];
   for (int i = 0; i < count; ++i) {
@@ -494,7 +497,7 @@ bool TPngImage::LoadFromIcon(HICON icon, bool with_alpha) {
     return false;
   }
   ReleaseDeviceContext();
-  TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, h, w);
+  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return false;
   PatBlt(scratch_dc, 0, 0, w, h, BLACKNESS);

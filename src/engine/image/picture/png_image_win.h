@@ -182,7 +182,9 @@ class TPngImage : public TRdGraphic {
   // unless moved first).
   void FreeDevice();
   void AssignToBitmap(TBitmap& bitmap) const;
-  // The ways of drawing (png_image_draw_win.cpp).
+  // The ways of drawing (png_image_draw_win.cpp), chosen by Paint, which
+  // may raise; DrawEx catches.
+  void Paint(HDC dc, TDrawRequest& request);
   void DrawOpaque(HDC dc, const TDrawRequest& request);
   void DrawBlended(HDC dc, const TDrawRequest& request, bool one_pixel);
   void DrawComposed(HDC dc, const TDrawRequest& request);

@@ -76,3 +76,8 @@ void TRdGraphic::DrawEx(TCanvas& canvas, int32_t dest_x, uint32_t flags, TPngSmo
          dest_width, dest_y);
   canvas.Changed();
 }
+
+void TRdGraphic::DrawWith(HDC dc, const TGraphicDraw& draw) {
+  DrawEx(dc, draw.Dest.X, draw.Flags, draw.Filter, draw.Gray, draw.Alpha, draw.Source.Height, draw.Source.Width,
+         draw.Source.Y, draw.Source.X, draw.Dest.Height, draw.Dest.Width, draw.Dest.Y);
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/image/picture/draw_path.h"
 #include "engine/image/pixels/compose_picture.h"
 #include "engine/support/pointer_quick.h"
 #include "vcl/colors.h"
@@ -21,6 +22,17 @@ enum class TChangeMode : uint8_t {
   SourceGone,     // leaves it; the graphic a user referred to is being destroyed
   ClearModified,  // clears it (a load or copy made the graphic new)
   SetModified,    // sets it
+};
+
+// One extended draw with every value named, for the engine's own callers:
+//   graphic.DrawWith(dc, {.Dest = {x, y, w, h}, .Source = {0, 0, w, h}, .Alpha = 128});
+struct TGraphicDraw {
+  TDrawArea Dest;    // the destination rectangle on the DC
+  TDrawArea Source;  // the window of the picture; other sizes scale it
+  uint8_t Alpha = 255;
+  bool Gray = false;
+  TPngSmoothFilter Filter = psfDefault;  // psfDefault: the picture's own filter
+  uint32_t Flags = 0;                    // not 0: never the plain device copy
 };
 
 class TRdGraphic : public TGraphic {
@@ -48,6 +60,8 @@ class TRdGraphic : public TGraphic {
   virtual void DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
                       int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
                       int32_t dest_width, int32_t dest_y) = 0;
+  // The extended draw with named values (the virtual above draws).
+  void DrawWith(HDC dc, const TGraphicDraw& draw);
   // The same on a canvas's handle, then the canvas's Changed.
   void DrawEx(TCanvas& canvas, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
               int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,

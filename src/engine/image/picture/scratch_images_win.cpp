@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 
+#include "engine/image/png/png_errors.h"
+
 namespace {
 
 struct TPoolState {
@@ -71,11 +73,14 @@ TPngImage* ScratchPoolSlot(int slot) {
   return g_pool && slot >= 0 && slot < kScratchPoolSlots ? g_pool->Slots[size_t(slot)] : nullptr;
 }
 
-TPngImagePtr AcquireScratchImage(uint8_t color_type, uint8_t bit_depth, bool want_32bit, bool use_pool,
-                                 bool with_dc, int32_t height, int32_t width) {
-  if (!use_pool || !g_pool || GetCurrentThreadId() != g_pool->MainThread) {
+TPngImagePtr AcquireScratch32(const TScratchRequest& request) {
+  constexpr uint8_t color_type = kPngTrueColorAlpha, bit_depth = 8;
+  const int32_t width = request.Width, height = request.Height;
+  if (width < 0 || height < 0 || width > kPngMaxSide || height > kPngMaxSide)
+    RaisePng<EPngInvalidSize>(u"Invalid scratch image size.");
+  if (!g_pool || GetCurrentThreadId() != g_pool->MainThread) {
     TPngImagePtr image(CreateObject<TPngImage>());
-    image->CreateBlank(color_type, bit_depth, want_32bit, with_dc, height, width);
+    image->CreateBlank(color_type, bit_depth, true, request.WithDc, height, width);
     return image;
   }
   auto& slots = g_pool->Slots;
@@ -86,7 +91,7 @@ TPngImagePtr AcquireScratchImage(uint8_t color_type, uint8_t bit_depth, bool wan
     if (TPngImage* taken = TScratchImagePool::Take(*image)) return TPngImagePtr(taken);
   }
   TPngImagePtr fresh(CreateObject<TPngImage>());
-  fresh->CreateBlank(color_type, bit_depth, want_32bit, with_dc, Enlarged(height), Enlarged(width));
+  fresh->CreateBlank(color_type, bit_depth, true, request.WithDc, Enlarged(height), Enlarged(width));
   fresh->Picture().ShareAllowed = false;
   fresh->AddRef(true);
   auto empty = std::find(slots.begin(), slots.end(), nullptr);

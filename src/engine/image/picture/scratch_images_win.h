@@ -20,10 +20,19 @@ inline constexpr int kScratchPoolSlots = 8;
 void CreateScratchImagePool(DWORD main_thread);
 void FreeScratchImagePool();
 
-// A blank image of at least the given size (exactly that size when not
-// pooled: `use_pool` false, another thread, or no pool).
-TPngImagePtr AcquireScratchImage(uint8_t color_type, uint8_t bit_depth, bool want_32bit, bool use_pool,
-                                 bool with_dc, int32_t height, int32_t width);
+// What a caller asks of a scratch image: 32-bit pixels (8-bit RGBA, alpha
+// inside the pixels) of at least Width x Height.
+struct TScratchRequest {
+  int32_t Width = 0, Height = 0;
+  // A DIB section with a memory DC, falling back to plain memory when the
+  // section cannot be made; else plain memory.
+  bool WithDc = true;
+};
+
+// A blank 32-bit image of at least the size asked for (exactly that size
+// off the main thread or without a pool). Never smaller: sizes outside
+// 0..65535 raise EPngInvalidSize, memory that cannot be had EPNGOutMemory.
+TPngImagePtr AcquireScratch32(const TScratchRequest& request);
 
 // The pool's image in `slot`, or nullptr (for tests and diagnostics).
 TPngImage* ScratchPoolSlot(int slot);

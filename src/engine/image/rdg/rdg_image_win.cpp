@@ -420,18 +420,28 @@ void TRdgImage::DrawEx(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter 
                        int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
                        int32_t dest_width, int32_t dest_y) {
   BeforeDraw();
-  DrawResolved(dc, dest_x, flags, smooth, gray, alpha, src_height, src_width, src_y, src_x, dest_height, dest_width,
-               dest_y);
+  DrawResolved(dc, {.Dest = {dest_x, dest_y, dest_width, dest_height},
+                    .Source = {src_x, src_y, src_width, src_height},
+                    .Alpha = alpha,
+                    .Gray = gray,
+                    .Filter = smooth,
+                    .Flags = flags});
 }
 
-void TRdgImage::DrawResolved(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray,
-                             uint8_t alpha, int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x,
-                             int32_t dest_height, int32_t dest_width, int32_t dest_y) {
+void TRdgImage::DrawResolved(HDC dc, TGraphicDraw draw) {
   TPngImage* png = ResolvePng();
   if (!png || png->Empty()) return;
-  png->DrawEx(dc, dest_x, flags, smooth == psfDefault ? desc_.SmoothFilter : smooth, gray || png->GrayMode(),
-              MulTrunc[alpha][uint8_t(resolved_alpha_)], src_height, src_width, src_y + resolved_rect_.Top,
-              src_x + resolved_rect_.Left, dest_height, dest_width, dest_y);
+  // The window is in the rectangle's coordinates; far origins stay at the
+  // edge of the coordinate range instead of wrapping round.
+  const auto shifted = [](int32_t origin, int32_t by) {
+    return int32_t(std::clamp<int64_t>(int64_t(origin) + by, INT32_MIN, INT32_MAX));
+  };
+  draw.Source.X = shifted(draw.Source.X, resolved_rect_.Left);
+  draw.Source.Y = shifted(draw.Source.Y, resolved_rect_.Top);
+  if (draw.Filter == psfDefault) draw.Filter = desc_.SmoothFilter;
+  draw.Gray = draw.Gray || png->GrayMode();
+  draw.Alpha = MulTrunc[draw.Alpha][uint8_t(resolved_alpha_)];
+  png->DrawWith(dc, draw);
 }
 
 void TRdgImage::DrawRdgImage(HDC dc, const TRect& rect, uint8_t opacity) {
@@ -449,8 +459,9 @@ void TRdgImage::DrawAt(HDC dc, const TRect& rect, uint8_t opacity) {
     DrawRdgImage(dc, rect, opacity);
     return;
   }
-  DrawResolved(dc, rect.Left, 0, psfDefault, false, opacity, resolved_rect_.Height(), resolved_rect_.Width(), 0, 0,
-               rect.Bottom - rect.Top, rect.Right - rect.Left, rect.Top);
+  DrawResolved(dc, {.Dest = {rect.Left, rect.Top, rect.Width(), rect.Height()},
+                    .Source = {0, 0, resolved_rect_.Width(), resolved_rect_.Height()},
+                    .Alpha = opacity});
 }
 
 void TRdgImage::Draw(TCanvas& canvas, const TRect& rect) {

@@ -141,9 +141,7 @@ class TRdgImage : public TRdGraphic {
   void OnImgOptChange(TObject* sender);
   void DrawAt(HDC dc, const TRect& rect, uint8_t opacity);
   // DrawEx after BeforeDraw, for callers that ran it already.
-  void DrawResolved(HDC dc, int32_t dest_x, uint32_t flags, TPngSmoothFilter smooth, bool gray, uint8_t alpha,
-                    int32_t src_height, int32_t src_width, int32_t src_y, int32_t src_x, int32_t dest_height,
-                    int32_t dest_width, int32_t dest_y);
+  void DrawResolved(HDC dc, TGraphicDraw draw);
   void AssignToPng(TPngImage& dest) const;
   void AssignToBitmap(TBitmap& dest) const;
   // A row of the resolved picture shifted by the rectangle (pixels or alpha),

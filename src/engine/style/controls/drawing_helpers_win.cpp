@@ -98,5 +98,6 @@ void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool ho
                          : uint8_t(start_alpha + (int32_t(end_alpha) - start_alpha) * int64_t(i) / (length - 1));
     }
   }
-  picture->DrawEx(canvas, rect.Left, 0, psfDefault, false, 255, h, w, 0, 0, h, w, rect.Top);
+  picture->DrawWith(canvas.Handle(), {.Dest = {rect.Left, rect.Top, w, h}, .Source = {0, 0, w, h}});
+  canvas.Changed();
 }

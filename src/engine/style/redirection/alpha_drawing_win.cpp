@@ -38,13 +38,13 @@ void BlendColorOver(HDC dc, const RECT& rect, COLORREF rgb, uint8_t alpha) {
     return;
   // Surfaces whose pixels cannot be reached: the pixel as a picture from the
   // scratch pool, drawn.
-  TPngImagePtr picture = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, false, 1, 1);
+  TPngImagePtr picture = AcquireScratch32({.Width = 1, .Height = 1, .WithDc = false});
   uint8_t* bytes = picture->Picture().PixelLine(0);
   if (!bytes) return;
   std::memcpy(bytes, &pixel, 4);
   picture->SetAlphaMode(TPngAlphaMode::Premultiplied);
-  picture->DrawEx(dc, rect.left, 0, psfDefault, false, 255, 1, 1, 0, 0, rect.bottom - rect.top,
-                  rect.right - rect.left, rect.top);
+  picture->DrawWith(dc, {.Dest = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                         .Source = {0, 0, 1, 1}});
 }
 
 void RepairAlpha(HDC dc, const RECT& rect) {

@@ -18,7 +18,7 @@ constexpr uint32_t kColorBits = 0x00FFFFFF;
 
 TDrawingScratch::TDrawingScratch(HDC target, const RECT& area)
     : target_(target), area_(area), width_(area.right - area.left), height_(area.bottom - area.top) {
-  image_ = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, height_, width_);
+  image_ = AcquireScratch32({.Width = width_, .Height = height_});
   dc_ = image_->DeviceContext();
 }
 
@@ -83,7 +83,8 @@ void TDrawingScratch::CopyToTarget() {
 void TDrawingScratch::DrawOnto(uint8_t alpha) {
   GdiFlush();
   image_->SetAlphaMode(TPngAlphaMode::Premultiplied);
-  image_->DrawEx(target_, area_.left, 0, psfDefault, false, alpha, height_, width_, 0, 0, height_, width_, area_.top);
+  image_->DrawWith(target_,
+                   {.Dest = {area_.left, area_.top, width_, height_}, .Source = {0, 0, width_, height_}, .Alpha = alpha});
 }
 
 BOOL DrawComparing(HDC target, const RECT& rect, const TScratchDrawing& draw) {

@@ -33,7 +33,7 @@ BOOL WINAPI RedirectedDrawIconEx(HDC dc, int x, int y, HICON icon, int width, in
   const bool system_size = (flags & DI_DEFAULTSIZE) != 0;
   if (width == 0) width = system_size ? GetSystemMetrics(SM_CXICON) : picture->Width();
   if (height == 0) height = system_size ? GetSystemMetrics(SM_CYICON) : picture->Height();
-  picture->DrawEx(dc, x, 0, psfDefault, false, 255, picture->Height(), picture->Width(), 0, 0, height, width, y);
+  picture->DrawWith(dc, {.Dest = {x, y, width, height}, .Source = {0, 0, picture->Width(), picture->Height()}});
   return TRUE;
 }
 

@@ -128,7 +128,7 @@ class TTextCall {
 // A pooled 32-bit scratch image of at least the area's size with a DC.
 struct TAreaScratch {
   explicit TAreaScratch(const TTextRect& area)
-      : Image(AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width())),
+      : Image(AcquireScratch32({.Width = area.Width(), .Height = area.Height()})),
         Dc(Image ? Image->DeviceContext() : nullptr) {}
   // The area's pixels in the image's top-left part (after GdiFlush).
   TPixelView View(const TTextRect& area) const {
@@ -140,8 +140,9 @@ struct TAreaScratch {
   void Compose(HDC dc, const TTextRect& area, const TPixelBounds& part, int32_t down, uint8_t alpha) {
     const int32_t width = part.Right - part.Left, height = part.Bottom - part.Top;
     Image->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    Image->DrawEx(dc, area.Left + part.Left, 0, psfDefault, false, alpha, height, width, part.Top, part.Left, height,
-                  width, area.Top + part.Top + down);
+    Image->DrawWith(dc, {.Dest = {area.Left + part.Left, area.Top + part.Top + down, width, height},
+                         .Source = {part.Left, part.Top, width, height},
+                         .Alpha = alpha});
   }
 
   TPngImagePtr Image;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/image/picture/draw_path.h"
 #include "engine/image/png/png_format.h"
 
@@ -36,6 +38,8 @@ TEST(DrawPath, ChosenInTheOrderOfTheRules) {
   const TRasterSwitches not_alpha_aware{true, false, true};
   const TPathCase cases[] = {
       {"opaque picture at its size", Plain(), TDrawPath::Opaque},
+      {"a window leaving the picture on a scaled axis",
+       With(Plain(), [](TDrawChoice& c) { c.LeavesPicture = true; }), TDrawPath::Software},
       {"flags rule out the opaque way", With(Plain(), [](TDrawChoice& c) { c.Flags = 1; }), TDrawPath::Device},
       {"opacity below 255", With(Plain(), [](TDrawChoice& c) { c.Alpha = 254; }), TDrawPath::Device},
       {"grey", With(Plain(), [](TDrawChoice& c) { c.Gray = true; }), TDrawPath::Device},
@@ -108,6 +112,45 @@ TEST(DrawPath, TheDeviceWayDeclinesScaledWindowsOutsideThePictureAndLargeScaledS
     TRasterSwitches switches;
     switches.SoftwareScaling = c.SoftwareScaling;
     EXPECT_EQ(DevicePathDeclines(c.SrcX, c.SrcY, choice, 1000, 1001, switches), c.Declines) << c.Name;
+  }
+}
+
+TEST(DrawPath, WindowsAreCutToThePictureWhereThatIsExact) {
+  // A 10 x 8 picture.
+  struct TCase {
+    const char* Name;
+    TDrawArea Dest, Source;
+    bool Left;              // anything left to draw
+    TDrawArea CutDest, CutSource;
+    bool Leaves;            // still leaving the picture (a scaled axis)
+  } cases[] = {
+      {"inside", {5, 6, 4, 3}, {1, 2, 4, 3}, true, {5, 6, 4, 3}, {1, 2, 4, 3}, false},
+      {"unscaled, far past every edge", {-70000, -70000, 140000, 140000}, {-70000, -70000, 140000, 140000}, true,
+       {0, 0, 10, 8}, {0, 0, 10, 8}, false},
+      {"unscaled, 1 x 70000 down from above", {3, 0, 1, 70000}, {2, -30000, 1, 70000}, true, {3, 30000, 1, 8},
+       {2, 0, 1, 8}, false},
+      {"unscaled, wholly right of the picture", {0, 0, 5, 5}, {10, 0, 5, 5}, false, {}, {}, false},
+      {"one source pixel stretched, inside", {0, 0, 50, 8}, {9, 0, 1, 8}, true, {0, 0, 50, 8}, {9, 0, 1, 8}, false},
+      {"one source pixel stretched, outside", {0, 0, 50, 8}, {10, 0, 1, 8}, false, {}, {}, false},
+      {"scaled window of 70000 rows", {0, 0, 1, 20}, {3, -30000, 1, 70000}, true, {0, 0, 1, 20},
+       {3, -30000, 1, 70000}, true},
+      {"scaled window inside", {0, 0, 20, 16}, {0, 0, 10, 8}, true, {0, 0, 20, 16}, {0, 0, 10, 8}, false},
+      {"origins at the ends of the range", {INT32_MAX, 0, 1, 1}, {INT32_MIN, 0, 1, 1}, false, {}, {}, false},
+      {"destination pushed past the range's end", {INT32_MAX - 1, 0, 100, 1}, {-50, 0, 100, 1}, true,
+       {INT32_MAX, 0, 10, 1}, {0, 0, 10, 1}, false},
+  };
+  for (const TCase& c : cases) {
+    TDrawArea dest = c.Dest, source = c.Source;
+    ASSERT_EQ(ClipWindowToPicture(dest, source, 10, 8), c.Left) << c.Name;
+    if (!c.Left) continue;
+    const auto same = [](const TDrawArea& a, const TDrawArea& b) {
+      return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height;
+    };
+    EXPECT_TRUE(same(dest, c.CutDest)) << c.Name << ": destination " << dest.X << "," << dest.Y << " " << dest.Width
+                                       << "x" << dest.Height;
+    EXPECT_TRUE(same(source, c.CutSource)) << c.Name << ": source " << source.X << "," << source.Y << " "
+                                           << source.Width << "x" << source.Height;
+    EXPECT_EQ(WindowLeavesPicture(source, 10, 8), c.Leaves) << c.Name;
   }
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "../pixels/pixel_test_support.h"
@@ -27,6 +28,7 @@
 #include "engine/image/pixels/vector_level.h"
 #include "engine/image/png/png_errors.h"
 #include "engine/image/shared/image_diagnostics.h"
+#include "failing_allocation.h"
 #include "test_surface_win.h"
 
 namespace {
@@ -124,21 +126,24 @@ bool KeyOf(TPngImage& image, uint32_t& key) {
 }
 
 TDrawPath PathOf(TPngImage& image, const TDrawCase& d, bool alpha_surface) {
+  TDrawArea dest{d.DestX, d.DestY, d.DestWidth, d.DestHeight}, source{d.SrcX, d.SrcY, d.SrcWidth, d.SrcHeight};
+  ClipWindowToPicture(dest, source, image.Width(), image.Height());
   TDrawChoice choice;
   choice.Alpha = d.Alpha;
   choice.Gray = d.Gray;
   choice.Filter = d.Filter;
-  choice.SrcWidth = d.SrcWidth;
-  choice.SrcHeight = d.SrcHeight;
-  choice.DestWidth = d.DestWidth;
-  choice.DestHeight = d.DestHeight;
+  choice.SrcWidth = source.Width;
+  choice.SrcHeight = source.Height;
+  choice.DestWidth = dest.Width;
+  choice.DestHeight = dest.Height;
   choice.TransparencyMode = image.TransparencyMode();
   choice.ColorType = image.Picture().Header()->ColorType;
   choice.PixelBits = image.Picture().Header()->LayoutBits();
   choice.DestAlphaSurface = alpha_surface;
+  choice.LeavesPicture = WindowLeavesPicture(source, image.Width(), image.Height());
   TDrawPath path = ChooseDrawPath(choice, RasterSwitches());
   if (path == TDrawPath::Device &&
-      DevicePathDeclines(d.SrcX, d.SrcY, choice, image.Width(), image.Height(), RasterSwitches()))
+      DevicePathDeclines(source.X, source.Y, choice, image.Width(), image.Height(), RasterSwitches()))
     path = TDrawPath::Software;
   return path;
 }
@@ -443,6 +448,73 @@ TEST(ImageDrawing, PaletteTransparencyIsDrawnNotDropped) {
       EXPECT_EQ(wrong, 0) << name << " on a " << SurfaceName(kind);
       EXPECT_GT(translucent, 0) << name << " holds transparent pixels";
     }
+  }
+}
+
+TEST(ImageDrawing, WindowsFarLargerThanThePictureDrawOnlyThePicture) {
+  // Windows of 70000 pixels, beyond what one scratch image can hold, around
+  // small pictures, on every way that sizes a scratch by the window.
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    TDrawCase Draw;
+  } cases[] = {
+      {"one-pixel, 70000 rows shrunk", TKind::Straight32, {2, 0, 1, 20, 3, -30000, 1, 70000}},
+      {"one-pixel, 70000 columns shrunk", TKind::Straight32, {0, 4, 30, 1, -30000, 2, 70000, 1}},
+      {"one-pixel, 70000 rows at their size", TKind::Plane24, {5, -29990, 1, 70000, 2, -30000, 1, 70000, 200}},
+      {"device, 70000 x 5 at their size", TKind::Straight32, {-30000, 3, 70000, 5, -30000, 0, 70000, 5, 128}},
+      {"device, grey, 70000 columns enlarged", TKind::Plane24, {0, 0, 40, 30, -3000, -2, 70000, 8, 255, true}},
+      {"software, 70000 x 70000 smoothed", TKind::Straight32,
+       {0, 0, 40, 30, -35000, -35000, 70000, 70000, 255, false, psfFastSmooth}},
+      {"opaque, 70000 x 3 at their size", TKind::Opaque24, {-30000, 2, 70000, 3, -30000, 0, 70000, 3}},
+      {"opaque, keyed, 70000 x 1 at its size", TKind::KeyedFile, {-30000, 0, 70000, 1, -30000, 5, 70000, 1}},
+      {"opaque, keyed, 70000 x 1 shrunk", TKind::KeyedFile, {0, 0, 40, 1, -30000, 5, 70000, 1}},
+      {"opaque, keyed, one column widened, 70000 rows", TKind::KeyedFile, {3, -29990, 5, 70000, 7, -30000, 1, 70000}},
+  };
+  uint32_t seed = 60;
+  for (const TCase& c : cases) {
+    TPngImagePtr image = MakePicture(c.Kind, 6, 5, seed++);
+    ASSERT_FALSE(image->Empty()) << c.Name;
+    for (TSurfaceKind kind : {TSurfaceKind::Dib32, TSurfaceKind::Dib24, TSurfaceKind::DeviceBitmap})
+      CheckDraw(*image, kind, c.Draw, c.Name, kind == TSurfaceKind::DeviceBitmap ? 2 : 0);
+  }
+}
+
+TEST(ImageDrawing, PaintingWithoutMemoryDrawsNothingAndNeverRaises) {
+  // Off the main thread every scratch image is a fresh allocation.
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    TDrawCase Draw;
+    TSurfaceKind Surface;
+  } cases[] = {
+      {"device way", TKind::Straight32, {0, 0, 16, 12, 0, 0, 16, 12, 128}, TSurfaceKind::DeviceBitmap},
+      {"device way, grey", TKind::Straight32, {0, 0, 16, 12, 0, 0, 16, 12, 255, true}, TSurfaceKind::Dib32},
+      {"one-pixel way", TKind::Plane24, {0, 0, 1, 30, 0, 0, 1, 12}, TSurfaceKind::Dib32},
+      {"software way", TKind::Straight32, {0, 0, 40, 30, 0, 0, 16, 12, 255, false, psfFastSmooth},
+       TSurfaceKind::DeviceBitmap},
+      {"opaque way, keyed", TKind::KeyedFile, {0, 0, 32, 30, 0, 0, 32, 30}, TSurfaceKind::DeviceBitmap},
+  };
+  uint32_t seed = 80;
+  for (const TCase& c : cases) {
+    TPngImagePtr image = MakePicture(c.Kind, 16, 12, seed++);
+    image->Picture().EnsureDecoded();
+    TTestSurface surface(c.Surface, 40, 30);
+    surface.Write(RandomBackground(40, 30, surface.HasAlpha(), 5));
+    const std::vector<uint8_t> before = surface.Read();
+    std::string raised;
+    std::thread painter([&] {
+      FailBufferAllocationsFrom(16);
+      try {
+        Draw(*image, surface.Dc(), c.Draw);
+      } catch (const std::exception& e) {
+        raised = e.what();
+      }
+      FailBufferAllocationsFrom(0);
+    });
+    painter.join();
+    EXPECT_EQ(raised, "") << c.Name;
+    EXPECT_EQ(PixelDifferences(before, surface.Read(), 40, surface.HasAlpha()), "") << c.Name << " draws nothing";
   }
 }
 

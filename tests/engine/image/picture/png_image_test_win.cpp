@@ -150,24 +150,24 @@ TEST(EngineStartup, RunsOnceAndRegistersThePngFormat) {
 TEST(ScratchPool, GrowsReusesAndEvictsTheSmallestIdleImage) {
   TPngImage* first;
   {
-    TPngImagePtr scratch = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, 50, 50);
+    TPngImagePtr scratch = AcquireScratch32({.Width = 50, .Height = 50});
     first = scratch.get();
     EXPECT_GE(scratch->Width(), 150);
     EXPECT_GE(scratch->Height(), 150);
     EXPECT_EQ(scratch->UsageCount(), 2);
     scratch->SetAlphaBlendValue(9);
     // While it is taken, a second request gets another image.
-    TPngImagePtr other = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, 50, 50);
+    TPngImagePtr other = AcquireScratch32({.Width = 50, .Height = 50});
     EXPECT_NE(other.get(), first);
   }
-  TPngImagePtr again = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, 40, 60);
+  TPngImagePtr again = AcquireScratch32({.Width = 60, .Height = 40});
   EXPECT_EQ(again.get(), first);
   EXPECT_EQ(again->AlphaBlendValue(), 255) << "settings reset when taken";
   again.reset();
 
   // Another thread never uses the pool: exactly the size asked for.
   std::thread([] {
-    TPngImagePtr fresh = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, 50, 50);
+    TPngImagePtr fresh = AcquireScratch32({.Width = 50, .Height = 50});
     EXPECT_EQ(fresh->Width(), 50);
     EXPECT_EQ(fresh->UsageCount(), 1);
   }).join();
@@ -175,7 +175,7 @@ TEST(ScratchPool, GrowsReusesAndEvictsTheSmallestIdleImage) {
   // Fill every slot with idle images of growing size (none fits the next
   // request); then a request that none fits evicts the smallest idle one.
   for (int32_t side : {160, 300, 500, 700, 1000, 1400}) {
-    TPngImagePtr taken = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, false, side, side);
+    TPngImagePtr taken = AcquireScratch32({.Width = side, .Height = side, .WithDc = false});
   }
   TPngImage* before[kScratchPoolSlots];
   int64_t smallest = INT64_MAX;
@@ -184,7 +184,7 @@ TEST(ScratchPool, GrowsReusesAndEvictsTheSmallestIdleImage) {
     ASSERT_NE(before[i], nullptr) << "slot " << i;
     smallest = std::min<int64_t>(smallest, int64_t(before[i]->Width()) * before[i]->Height());
   }
-  TPngImagePtr huge = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, false, 3000, 3000);
+  TPngImagePtr huge = AcquireScratch32({.Width = 3000, .Height = 3000, .WithDc = false});
   int changed = -1;
   for (int i = 0; i < kScratchPoolSlots; ++i) {
     if (ScratchPoolSlot(i) == before[i]) continue;
@@ -442,6 +442,26 @@ TEST(PngImageCopies, ClipboardFormatAndPaletteRoundTrips) {
   grey->SetPalette(replacement);
   EXPECT_EQ(grey->Palette(), replacement);
   EXPECT_EQ(GetCurrentObject(grey->DeviceContext(), OBJ_PAL), replacement) << "selected into the DC";
+
+  // A palette picture just loaded (nothing decoded yet) has its own colours
+  // in the palette, not the black of an undecoded layout.
+  TPngImagePtr indexed = NewImage(kPngIndexed, 8, false, 2, 2);
+  TChunkPLTE& plte = *indexed->Picture().Chunks().Find<TChunkPLTE>();
+  plte.Count = 2;
+  plte.Entries[0].Red = 30;
+  plte.Entries[0].Blue = 10;
+  plte.Entries[1].Red = 250;
+  plte.Entries[1].Green = 150;
+  TMemoryStream stream;
+  indexed->SaveToStream(stream);
+  stream.SetPosition(0);
+  TPngImagePtr loaded(CreateObject<TPngImage>());
+  loaded->LoadFromStream(stream);
+  ASSERT_EQ(GetPaletteEntries(loaded->Palette(), 0, 2, entries), 2u);
+  EXPECT_EQ(entries[0].peRed, 30);
+  EXPECT_EQ(entries[0].peBlue, 10);
+  EXPECT_EQ(entries[1].peRed, 250);
+  EXPECT_EQ(entries[1].peGreen, 150);
 }
 
 TEST(PngImagePicture, StreamsThroughAFormPropertyAndDrawsWithTheCanvas) {
