@@ -83,8 +83,8 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
       PlaceFormattedText(rect, measured.right - measured.left, measured.bottom - measured.top, across, down);
   const TTextRect area =
       Intersect(WidenTextArea(box, metrics.tmAveCharWidth, metrics.tmExternalLeading, {0, 0, 400, 100}), rect);
-  TPngImagePtr work = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width());
-  TPngImagePtr blurred = AcquireScratchImage(kPngTrueColorAlpha, 8, true, true, true, area.Height(), area.Width());
+  TPngImagePtr work = AcquireScratch32({.Width = area.Width(), .Height = area.Height()});
+  TPngImagePtr blurred = AcquireScratch32({.Width = area.Width(), .Height = area.Height()});
   const TPixelView view{work->Picture().PixelLine(0), area.Width(), area.Height(),
                         ptrdiff_t(work->Picture().BytesPerRow()), TPixelLayout::Bgra32};
   // The area as the engine finds it after the platform drew the text in
