@@ -51,7 +51,7 @@ file_index == 1 && /^[0-9a-f]+ <[^>]+>:$/ {
 file_index == 1 && /^ +[0-9a-f]+:\t/ && current != "" {
   split($0, parts, "\t"); text = parts[2]
   m = text; sub(/ .*/, "", m)
-  if (text ~ /^and[l]? +\$0xf+[ec0]0,%esp/) realigns[current] = 1
+  if (text ~ /^and[l]? +\$0xf+[ec]?0,%esp/) realigns[current] = 1
   if (text ~ /%[xy]mm/ && text ~ /\(%e[sb]p[,)]/ && mnemonic_needs_alignment(m)) {
     if (!(current in unsafe_instruction)) unsafe_instruction[current] = text
   }
@@ -92,7 +92,8 @@ END {
       if (all) { aligned[f] = 1; changed = 1 }
     }
   } while (changed)
-  for (f in unsafe_instruction) if (!aligned[f]) print f "\t" unsafe_instruction[f]
+  # Section symbols (".text", ".gcc_except_table") are not functions.
+  for (f in unsafe_instruction) if (!aligned[f] && f !~ /^\./) print f "\t" unsafe_instruction[f]
 }
 AWK
 
