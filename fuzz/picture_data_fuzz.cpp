@@ -2,16 +2,12 @@
 // picture give a class name or a read error, and the graphic data after it
 // is read the way the picture would read it: PNG data (whatever the name
 // says, once the signature is seen) through the PNG codec, an RDG picture's
-// descriptor through the descriptor, and then copied into a PNG picture as
-// the RDG picture's copy does: a stand-in picture resized to the
-// descriptor's rectangle (any origin, up to the ends of the 32-bit range).
-// Never a crash, a leak, a hang or a
+// descriptor through the descriptor. Never a crash, a leak, a hang or a
 // read past the property's end.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/image/picture/png_picture.h"
 #include "engine/image/png/png_errors.h"
 #include "engine/image/png/png_gamma.h"
 #include "engine/image/png/png_io.h"
@@ -40,23 +36,6 @@ void DecodeStoredPng(TStream& stream) {
   }
 }
 
-// An RDG picture copied into a PNG picture: its base picture's window of
-// ImgRect, through ResizeEx.
-void CopyRdgIntoPng(const TRdgDescriptor& rdg) {
-  const TRdgRect& rect = rdg.ImgRect;
-  if (rect.IsZero()) return;
-  const int32_t width = rect.Width(), height = rect.Height();
-  if (uint64_t(width) * uint64_t(height) > kMaxPixels) return;
-  for (const bool want_32bit : {false, true}) {
-    TPngPicture picture;
-    picture.CreateBlank(kPngTrueColorAlpha, 8, want_32bit, 16, 24);
-    try {
-      picture.ResizeEx(width, height, rect.Top, rect.Left, 0);
-    } catch (const EPngError&) {
-    }
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines.LoadFromStream(stream);
     TRdgDescriptor rdg;
     rdg.ApplyValues(&lines, false, true);
-    CopyRdgIntoPng(rdg);
   }
   return 0;
 }

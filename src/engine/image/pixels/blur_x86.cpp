@@ -4,6 +4,9 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/image/pixels/blur_variants.h"
 
 RD_TARGET_SSE2 void GaussianRowSse2(const float* ext, float* out, int32_t count, const float* weights,
