@@ -51,22 +51,29 @@ TPictureSource SourceOfView(const TPixelView& view) {
   return source;
 }
 
+// The composition's window for the part of the request's destination that
+// starts at (left, top) on the device, the source read from (src_x, src_y).
+TDrawWindow ComposeWindow(const TPngImage::TDrawRequest& request, int32_t src_x, int32_t src_y, int32_t left,
+                          int32_t top) {
+  TDrawWindow window;
+  window.SrcX = src_x;
+  window.SrcY = src_y;
+  window.SrcWidth = request.Source.Width;
+  window.SrcHeight = request.Source.Height;
+  window.DestWidth = request.Dest.Width;
+  window.DestHeight = request.Dest.Height;
+  window.ClipLeft = left - request.Dest.X;
+  window.ClipTop = top - request.Dest.Y;
+  return window;
+}
+
 // Composes a window of `source` into the destination rectangle of `request`
 // on reachable bits. False when the DC's visible parts could not be read.
 bool ComposeOnBits(HDC dc, const TDeviceBits& bits, const TPngImage::TDrawRequest& request, int32_t src_x,
                    int32_t src_y, const TPictureSource& source, TPngSmoothFilter filter,
                    const TComposeParams& params) {
   return ForEachVisiblePiece(dc, bits, request.DestRect(), [&](const TPixelView& piece, int32_t left, int32_t top) {
-    TDrawWindow window;
-    window.SrcX = src_x;
-    window.SrcY = src_y;
-    window.SrcWidth = request.Source.Width;
-    window.SrcHeight = request.Source.Height;
-    window.DestWidth = request.Dest.Width;
-    window.DestHeight = request.Dest.Height;
-    window.ClipLeft = left - request.Dest.X;
-    window.ClipTop = top - request.Dest.Y;
-    ComposePicture(piece, source, window, filter, params);
+    ComposePicture(piece, source, ComposeWindow(request, src_x, src_y, left, top), filter, params);
   });
 }
 
@@ -383,16 +390,8 @@ void TPngImage::DrawComposed(HDC dc, const TDrawRequest& request) {
       if (!scratch_dc) return;
       BitBlt(scratch_dc, 0, 0, w, h, dc, left, top, SRCCOPY);
       GdiFlush();
-      TDrawWindow window;
-      window.SrcX = request.Source.X;
-      window.SrcY = request.Source.Y;
-      window.SrcWidth = request.Source.Width;
-      window.SrcHeight = request.Source.Height;
-      window.DestWidth = request.Dest.Width;
-      window.DestHeight = request.Dest.Height;
-      window.ClipLeft = left - request.Dest.X;
-      window.ClipTop = top - request.Dest.Y;
-      ComposePicture(ScratchView(*scratch, w, h), source, window, request.Filter, params);
+      ComposePicture(ScratchView(*scratch, w, h), source,
+                     ComposeWindow(request, request.Source.X, request.Source.Y, left, top), request.Filter, params);
       BitBlt(dc, left, top, w, h, scratch_dc, 0, 0, SRCCOPY);
     }
 }
