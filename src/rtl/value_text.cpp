@@ -350,9 +350,20 @@ void TValueTextFormatter::AppendValue(String& out, int indent) {
 
 void TValueTextFormatter::AppendFloat(String& out, double value, StringView suffix) const {
   if (!std::isfinite(value)) throw EReadError(u"Invalid property value");  // no text form
-  out += layout_ == TValueTextLayout::kSkinLine
-             ? FloatToStrF(value, TFloatFormat::ffFixed, 16, 18, TFormatSettings::Invariant())
-             : FloatToStr(value, TFormatSettings::Invariant());
+  const TFormatSettings& invariant = TFormatSettings::Invariant();
+  if (layout_ == TValueTextLayout::kObjectText) {
+    out += FloatToStr(value, invariant);
+  } else {
+    // 16 significant digits, or 17 where 16 would read back as another
+    // double: a look written and loaded again keeps its values exactly.
+    int32_t precision = 16;
+    double back;
+    if (!TryStrToFloat(FloatToStrF(value, TFloatFormat::ffGeneral, 16, 0, invariant), back, invariant) ||
+        back != value) {
+      precision = 17;
+    }
+    out += FloatToStrF(value, TFloatFormat::ffFixed, precision, 18, invariant);
+  }
   out += suffix;
 }
 

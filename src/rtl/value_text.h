@@ -29,7 +29,7 @@ enum class TValueTextLayout {
   // led by two spaces; strings carry their characters as UTF-8 (only
   // control characters, the apostrophe and unpaired surrogates as #code, a
   // surrogate pair never split); floats in fixed notation, 16 significant
-  // digits and 18 decimals. Collections have no text here (the skin text
+  // digits (17 where 16 would not read back exactly) and 18 decimals. Collections have no text here (the skin text
   // flattens them into item lines).
   kSkinLine,
 };

@@ -98,7 +98,11 @@ bool SetSkinValues(const String& group, const String& skin_class, const TStrings
 bool ReplaceSkinValues(const std::vector<TSkinSection>& sections) {
   // Built aside, so that a failure leaves the table as it was.
   std::unique_ptr<TStringValueList> groups = NewGroups();
-  for (const TSkinSection& section : sections) PutSkinValues(*groups, section.Group, section.SkinClass, section.Lines);
+  for (const TSkinSection& section : sections) {
+    TStringList lines;
+    for (const String& line : section.Lines) lines.Add(line);
+    PutSkinValues(*groups, section.Group, section.SkinClass, lines);
+  }
   const TMonitorGuard guard(TableLock());
   if (!g_groups) return false;
   g_groups.swap(groups);

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "rtl/stringlist.h"
 #include "rtl/strings.h"
 #include "rtl/ustring.h"
 
@@ -41,7 +40,7 @@ void ClearSkinValues();
 struct TSkinSection {
   String Group;
   String SkinClass;
-  TStringList Lines;
+  std::vector<String> Lines;  // "path=value"
 };
 // Replaces the whole content by `sections` at once: a reader on another
 // thread sees the old skin or the new one, never a mix. A skin class given
