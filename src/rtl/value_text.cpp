@@ -224,6 +224,21 @@ size_t QuotableUnits(TValueTextLayout layout, StringView s, size_t i) {
   return IsLowSurrogate(c) ? 0 : 1;
 }
 
+// Significant digits of the shortest text that reads back as `value`.
+int32_t ShortestDigits(double value) {
+  const String text = FloatToStr(value, TFormatSettings::Invariant());
+  int32_t digits = 0;
+  bool leading = true;
+  for (char16_t c : text) {
+    if (c == u'E' || c == u'e') break;
+    if (c < u'0' || c > u'9') continue;
+    if (leading && c == u'0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
 }  // namespace
 
 void ParseValueText(TParser& parser, TWriter& writer, TValueTextLayout layout) {
@@ -356,13 +371,7 @@ void TValueTextFormatter::AppendFloat(String& out, double value, StringView suff
   } else {
     // 16 significant digits, or 17 where 16 would read back as another
     // double: a look written and loaded again keeps its values exactly.
-    int32_t precision = 16;
-    double back;
-    if (!TryStrToFloat(FloatToStrF(value, TFloatFormat::ffGeneral, 16, 0, invariant), back, invariant) ||
-        back != value) {
-      precision = 17;
-    }
-    out += FloatToStrF(value, TFloatFormat::ffFixed, precision, 18, invariant);
+    out += FloatToStrF(value, TFloatFormat::ffFixed, ShortestDigits(value) > 16 ? 17 : 16, 18, invariant);
   }
   out += suffix;
 }

@@ -15,9 +15,11 @@ namespace {
 
 struct TSystemCursor {
   TCursor Index;
-  const wchar_t* Id;
+  uint16_t Id;  // the system cursor's resource number (IDC_...)
 };
-constexpr TSystemCursor kScreenCursors[] = {{crHandPoint, IDC_HAND}, {crDefault, IDC_ARROW}, {crArrow, IDC_ARROW}};
+constexpr uint16_t kIdcArrow = 32512;  // IDC_ARROW
+constexpr uint16_t kIdcHand = 32649;   // IDC_HAND
+constexpr TSystemCursor kScreenCursors[] = {{crHandPoint, kIdcHand}, {crDefault, kIdcArrow}, {crArrow, kIdcArrow}};
 // The copies the screen was given (it owns them); null where a system
 // cursor did not load.
 HCURSOR g_screen_cursors[std::size(kScreenCursors)] = {};
@@ -26,7 +28,7 @@ HCURSOR g_screen_cursors[std::size(kScreenCursors)] = {};
 // load is simply left as it was.
 bool InstallScreenCursors() {
   for (size_t i = 0; i < std::size(kScreenCursors); ++i) {
-    const HCURSOR shared = LoadCursorW(nullptr, kScreenCursors[i].Id);
+    const HCURSOR shared = LoadCursorW(nullptr, MAKEINTRESOURCEW(kScreenCursors[i].Id));
     // The screen destroys its cursors, which a shared system cursor must
     // never be: it gets a copy.
     const auto copy = shared ? static_cast<HCURSOR>(CopyImage(shared, IMAGE_CURSOR, 0, 0, 0)) : nullptr;

@@ -234,7 +234,7 @@ TRdSkinClass::TRdSkinClass(TPersistent* owner, TRdSkinClass* parent, TControl* o
       owner_(owner),
       owner_control_(owner_control ? owner_control : ObjectAs<TControl>(owner)),
       parent_(parent) {
-  ignore_values_->OnChange = TNotifyEvent::FromLambda(this, [this](TObject*) { DoChange(); });
+  ignore_values_->OnChange = TNotifyEvent::Bind<&TRdSkinClass::IgnoreValuesChanged>(this);
   if (IsDesigning(owner_control_) && SkinColors() && !SkinColors()->Diagnostics()) {
     SkinColors()->SetDiagnostics(true);
   }

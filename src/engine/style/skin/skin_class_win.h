@@ -146,6 +146,7 @@ class TRdSkinClass : public TPersistent {
   void DoChange();
 
  private:
+  void IgnoreValuesChanged(TObject*) { DoChange(); }
   void DetachChildren();
   void ApplyOwnValues();
   void ResizeForScale(int32_t old_scale);

@@ -58,11 +58,10 @@ RD_DEFINE_CLASS(TSkinFixture, RD_COLOR_PROPS(TSkinFixture, false), RD_FONT_PROPS
 
 namespace {
 
-TStringList Lines(std::initializer_list<const char16_t*> lines) {
-  TStringList list;
-  for (const char16_t* line : lines) list.Add(line);
-  return list;
-}
+struct ChangeCounter : TObject {
+  void Changed(TObject*) { ++count; }
+  int count = 0;
+};
 
 class SkinClassTest : public ::testing::Test {
  protected:
@@ -77,7 +76,9 @@ class SkinClassTest : public ::testing::Test {
   }
   void Skin(const char16_t* skin_class, std::initializer_list<const char16_t*> lines,
             const char16_t* group = u"TSkinFixture") {
-    SetSkinValues(group, skin_class, Lines(lines));
+    TStringList list;
+    for (const char16_t* line : lines) list.Add(line);
+    SetSkinValues(group, skin_class, list);
   }
 
   bool made_table_ = false;
@@ -144,13 +145,13 @@ TEST_F(SkinClassTest, FailingSkinClassesDoNotStopTheOthersAndTheFirstErrorComesL
 
 TEST_F(SkinClassTest, SameNameAgainDoesNothingAndLoadingDefersTheApply) {
   Skin(u"Toolbar", {u"Tick=3"});
-  int changes = 0;
-  control.skin->OnChange = TNotifyEvent::FromLambda(&control, [&changes](TObject*) { ++changes; });
+  ChangeCounter changes;
+  control.skin->OnChange = TNotifyEvent::Bind<&ChangeCounter::Changed>(&changes);
   control.skin->SetSkinClass(u"Toolbar");
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.count, 1);
   control.Tick = 0;
   control.skin->SetSkinClass(u"TOOLBAR");
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changes.count, 1);
   EXPECT_EQ(control.Tick, 0);
 
   TSkinFixture loading(nullptr);
@@ -165,17 +166,17 @@ TEST_F(SkinClassTest, SameNameAgainDoesNothingAndLoadingDefersTheApply) {
 TEST_F(SkinClassTest, DrawValuesClampAndTheScaleResizesFromTheUnscaledSize) {
   control.SetBounds(0, 0, 200, 100);
   TRdSkinClass& skin = *control.skin;
-  int changes = 0;
-  skin.Draw()->OnChange = TNotifyEvent::FromLambda(&control, [&changes](TObject*) { ++changes; });
+  ChangeCounter changes;
+  skin.Draw()->OnChange = TNotifyEvent::Bind<&ChangeCounter::Changed>(&changes);
   skin.SetDrawValue(0, -5);
   EXPECT_EQ(skin.DrawAlpha(), 0);
   skin.SetDrawValue(2, 300);
   skin.SetDrawValue(3, 300);
   EXPECT_EQ(skin.DrawBkgBlur(), 100);
   EXPECT_EQ(skin.Draw()->DrawBlur(), 100);
-  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(changes.count, 3);
   skin.SetDrawValue(3, 100);  // unchanged: no notification
-  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(changes.count, 3);
 
   skin.SetDrawValue(1, 150);
   EXPECT_EQ(control.Width(), 300);
