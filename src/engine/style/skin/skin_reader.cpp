@@ -175,44 +175,36 @@ void TSkinReader::ReadPlainValue(TPersistent& instance, const TPropInfo& prop) {
 }
 
 void TSkinReader::ReadBinaryValue(TPersistent& instance, const TPropInfo& prop) {
-  const TTypeInfo& type = prop.PropType();
   switch (prop.Kind()) {
     case tkInteger:
       if (NextValue() == vaIdent) {
         SetIntegerIdent(instance, prop, ReadIdent());
       } else {
-        SetOrdProp(instance, prop, ReadInteger());
+        TReader::ReadPropValue(instance, prop);
       }
       return;
-    case tkChar:
-    case tkWChar:
-      SetOrdProp(instance, prop, ReadChar());
-      return;
     case tkEnumeration: {
-      const int32_t value = GetEnumValue(type, ReadIdent());
+      const int32_t value = GetEnumValue(prop.PropType(), ReadIdent());
       if (value >= 0) SetOrdProp(instance, prop, value);
       return;
     }
-    case tkFloat:
-      SetFloatProp(instance, prop, ReadFloat());
-      return;
-    case tkString:
-    case tkLString:
-    case tkWString:
-    case tkUString:
-      SetStrProp(instance, prop, ReadString());
-      return;
-    case tkSet:
-      SetOrdProp(instance, prop, ReadSet(type));
-      return;
     case tkClass:
+      // Only "nil" has a meaning here: references and collections are no skin's business.
       if (NextValue() == vaNil && prop.HasSetter()) {
         ReadValue();
         SetObjectProp(instance, prop, nullptr);
       }
       return;
+    case tkChar:
+    case tkWChar:
+    case tkFloat:
+    case tkString:
+    case tkLString:
+    case tkWString:
+    case tkUString:
+    case tkSet:
     case tkInt64:
-      SetInt64Prop(instance, prop, ReadInt64());
+      TReader::ReadPropValue(instance, prop);
       return;
     default:
       return;
