@@ -369,12 +369,26 @@ void TRdSkinClass::ResizeForScale(int32_t old_scale) {
   if (old_scale == 100) {
     unscaled_width_ = control->Width();
     unscaled_height_ = control->Height();
-  } else if (old_scale > 100 && scale < 100) {
-    scale = 100;
+  } else {
+    // A size the scale did not make (the program or the layout resized the
+    // control meanwhile) is the new unscaled size, seen at the old scale;
+    // else the control would snap back to a stale one.
+    if (control->Width() != scaled_width_ || control->Height() != scaled_height_) {
+      const int32_t seen_at = std::max(old_scale, 100);
+      unscaled_width_ = MulDiv(control->Width(), 100, seen_at);
+      unscaled_height_ = MulDiv(control->Height(), 100, seen_at);
+    }
+    if (old_scale > 100 && scale < 100) scale = 100;
+  }
+  if (scale < 100) {
+    scaled_width_ = control->Width();
+    scaled_height_ = control->Height();
   }
   if (scale < 100) return;
   const int32_t width = scale == 100 ? unscaled_width_ : MulDiv(unscaled_width_, scale, 100);
   const int32_t height = scale == 100 ? unscaled_height_ : MulDiv(unscaled_height_, scale, 100);
+  scaled_width_ = width;
+  scaled_height_ = height;
   control->DisableAlign();
   control->SetControlState(control->ControlState() + TControlState{csAligning});
   TControlAccess::SetBoundsFields(*control, control->Left(), control->Top(), width, height);

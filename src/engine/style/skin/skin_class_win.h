@@ -165,6 +165,9 @@ class TRdSkinClass : public TPersistent {
   std::unique_ptr<TRdSkinClassDraw> draw_;
   int32_t unscaled_width_ = 0;
   int32_t unscaled_height_ = 0;
+  // The size the control had when the scale last left it (resized or not).
+  int32_t scaled_width_ = 0;
+  int32_t scaled_height_ = 0;
   TGraphicPtr background_;
   TGraphicPtr blurred_background_;
   TGraphicPtr paint_buffer_;

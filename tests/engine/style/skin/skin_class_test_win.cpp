@@ -193,6 +193,21 @@ TEST_F(SkinClassTest, DrawValuesClampAndTheScaleResizesFromTheUnscaledSize) {
   EXPECT_EQ(skin.DrawScale(), 2000);
 }
 
+TEST_F(SkinClassTest, AResizeWhileScaledBecomesTheUnscaledSize) {
+  control.SetBounds(0, 0, 200, 100);
+  TRdSkinClass& skin = *control.skin;
+  skin.SetDrawValue(1, 150);
+  control.SetBounds(0, 0, 450, 300);  // the program resizes the scaled control
+  skin.SetDrawValue(1, 100);
+  EXPECT_EQ(control.Width(), 300);
+  EXPECT_EQ(control.Height(), 200);
+  skin.SetDrawValue(1, 50);  // below 100 % the size stays...
+  control.SetBounds(0, 0, 100, 60);  // ...and a resize there is unscaled already
+  skin.SetDrawValue(1, 200);
+  EXPECT_EQ(control.Width(), 200);
+  EXPECT_EQ(control.Height(), 120);
+}
+
 TEST_F(SkinClassTest, CurrentValuesDescribeTheOwner) {
   Skin(u"Toolbar", {u"Color=clRed", u"Tick=4", u"Ratio=1.5", u"Items[1].Width=20", u"Caption='left out'"});
   control.skin->SetSkinClass(u"Toolbar");
