@@ -1,6 +1,7 @@
-// Skin values: text that parses must be written back as one line, and that
-// line must parse and write back as the same line; text that does not
-// parse raises a parser error. Never a crash, leak or hang.
+// Skin values: text that parses must be written back as one line (a
+// collection as item lines), and that line must parse and write back as the
+// same line; text that does not parse raises a parser error. Never a crash,
+// leak or hang.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,16 +33,22 @@ String LineOf(StringView value_text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   const String text = Utf8ToString(std::string_view(reinterpret_cast<const char*>(data), size));
+  TMemoryStream binary;
+  try {
+    TextToBinary(text, binary);
+  } catch (const EParserError&) {
+    return 0;
+  }
   String line;
   try {
     line = LineOf(text);
-  } catch (const EParserError&) {
-    return 0;
   } catch (const EReadError&) {
-    // Only a collection, which has no one-line text, may be refused.
+    // Only a collection inside a list has no text on a skin line.
     if (text.find(u'<') == String::npos) std::abort();
     return 0;
   }
+  // A collection becomes one line per item property, not a value.
+  if (static_cast<const uint8_t*>(binary.Memory())[0] == vaCollection) return 0;
   const String head = u"[S]\r\nclass=T\r\nP=";
   if (line.compare(0, head.size(), head) != 0 || line.substr(line.size() - 2) != u"\r\n") std::abort();
   const String value = line.substr(head.size(), line.size() - head.size() - 2);
