@@ -29,8 +29,10 @@ TSkinReader::TSkinReader(TMemoryStream& stream, TSkinValueHost& host)
     : TReader(stream), stream_(stream), host_(host) {}
 
 void TSkinReader::ApplyValue(TPersistent& instance, StringView path, StringView value) {
-  path_ = String(path);
-  value_ = String(value);
+  // Assigned, not rebuilt: one reader serves a skin class's lines and keeps
+  // their buffers.
+  path_.assign(path);
+  value_.assign(value);
   plain_ = !IsParsedValue(value);
   stream_.Clear();
   if (!plain_) {
