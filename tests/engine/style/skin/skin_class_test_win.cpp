@@ -7,10 +7,13 @@
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/formatsettings.h"
 #include "rtl/sysutils.h"
+#include "engine/image/rdg/rdg_image_win.h"
 #include "support/message_box_recorder.h"
 #include "test_components.h"
+#include "vcl/bitmap.h"
 #include "vcl/custom_controls.h"
 #include "vcl/graphics_objects.h"
+#include "vcl/picture.h"
 #include "vcl/published_props.h"
 
 // A skinned control as the engine's controls will be: it owns its skin
@@ -55,6 +58,21 @@ RD_DEFINE_CLASS(TSkinFixture, RD_COLOR_PROPS(TSkinFixture, false), RD_FONT_PROPS
                 Prop(u"Ratio", &TSkinFixture::Ratio, &TSkinFixture::Ratio),
                 Prop(u"Tick", &TSkinFixture::Tick, &TSkinFixture::Tick).Default(0),
                 Prop(u"Caption", &TSkinFixture::Caption, &TSkinFixture::Caption))
+
+// A control with a picture, as an image control has.
+class TPictureFixture : public TCustomControl {
+  RD_CLASS(TPictureFixture, TCustomControl)
+  explicit TPictureFixture(TComponent* owner)
+      : TCustomControl(owner), skin(std::make_unique<TRdSkinClass>(this, nullptr, nullptr)) {}
+  TPicture* Picture() const { return picture_.get(); }
+  void SetPicture(TPicture* value) { picture_->Assign(value); }
+  std::unique_ptr<TRdSkinClass> skin;
+
+ private:
+  std::unique_ptr<TPicture> picture_ = std::make_unique<TPicture>();
+};
+
+RD_DEFINE_CLASS(TPictureFixture, Prop(u"Picture", &TPictureFixture::Picture, &TPictureFixture::SetPicture))
 
 namespace {
 
@@ -206,6 +224,43 @@ TEST_F(SkinClassTest, AResizeWhileScaledBecomesTheUnscaledSize) {
   skin.SetDrawValue(1, 200);
   EXPECT_EQ(control.Width(), 200);
   EXPECT_EQ(control.Height(), 120);
+}
+
+void HoldBitmap(TPicture& picture, int32_t size) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(size, size);
+  picture.TakeGraphic(TGraphicPtr(bitmap.release()));
+}
+
+TEST_F(SkinClassTest, PictureDataReplacesOnlyPicturesThatCameFromTheSkin) {
+  TPictureFixture source(nullptr);
+  HoldBitmap(*source.Picture(), 1);
+  const TStringListEx& written = source.skin->CurrentValues();
+  ASSERT_EQ(written.Count(), 3);
+  ASSERT_EQ(written.Names(2), u"Picture.Data");
+  TStringList lines;
+  lines.Add(written.Strings(2));
+  SetSkinValues(u"TPictureFixture", u"Pictured", lines);
+
+  TPictureFixture own(nullptr);  // a picture of its own stays...
+  HoldBitmap(*own.Picture(), 2);
+  own.skin->SetSkinClass(u"Pictured");
+  EXPECT_EQ(own.Picture()->Graphic()->Width(), 2);
+  own.skin->SetForceUseSkinPic(true);  // ...unless the skin's are forced
+  EXPECT_EQ(own.Picture()->Graphic()->Width(), 1);
+
+  TPictureFixture unmarked(nullptr);
+  unmarked.Picture()->TakeGraphic(TGraphicPtr(new TRdgImage));
+  unmarked.skin->SetSkinClass(u"Pictured");
+  EXPECT_TRUE(ObjectAs<TRdgImage>(unmarked.Picture()->Graphic()));
+
+  TPictureFixture marked(nullptr);  // came from the skin: replaced
+  auto rdg = std::make_unique<TRdgImage>();
+  rdg->Values().SetValue(u"SkinRcc", u"classic");
+  marked.Picture()->TakeGraphic(TGraphicPtr(rdg.release()));
+  marked.skin->SetSkinClass(u"Pictured");
+  ASSERT_TRUE(ObjectAs<TBitmap>(marked.Picture()->Graphic()));
+  EXPECT_EQ(marked.Picture()->Graphic()->Width(), 1);
 }
 
 TEST_F(SkinClassTest, CurrentValuesDescribeTheOwner) {
