@@ -305,6 +305,28 @@ TEST_F(SkinClassTest, TheRegistryRemovesByIdentity) {
   EXPECT_EQ(RegisteredSkinClasses(), std::vector<TRdSkinClass*>{&second});
 }
 
+TEST_F(SkinClassTest, ANewSkinReachesEveryRegisteredSkinClass) {
+  TSkinFixture second(nullptr);
+  Skin(u"Toolbar", {u"Tick=1"});
+  control.skin->SetSkinClass(u"Toolbar");
+  second.skin->SetSkinClass(u"toolbar");
+  std::vector<TSkinSection> skin(2);
+  skin[0] = {u"TSkinFixture", u"Toolbar", {u"Tick=2", u"Ratio=x"}};
+  skin[1] = {u"font", u"Unused", {u"Height=-9"}};
+  ASSERT_TRUE(ReplaceSkinValues(skin));
+  ReapplySkinClasses();
+  EXPECT_EQ(control.Tick, 2);
+  EXPECT_EQ(second.Tick, 2);
+
+  // One that fails does not keep the others from the new skin.
+  skin.resize(1);
+  skin[0].Lines = {u"Tick=3", u"Tick=bad", u"Ratio=3"};
+  ASSERT_TRUE(ReplaceSkinValues(skin));
+  EXPECT_THROW(ReapplySkinClasses(), EReadError);
+  EXPECT_EQ(control.Tick, 3);
+  EXPECT_EQ(second.Tick, 3);
+}
+
 TEST_F(SkinClassTest, MissingPropertyWarnsTheDesignerOncePerSkin) {
   control.SetDesigning(true);
   Skin(u"Toolbar", {u"NoSuch=1", u"#comment=1", u"/note=1", u"Font.NoSuch.Size=1"});
