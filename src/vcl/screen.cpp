@@ -33,6 +33,8 @@ TScreen* Screen() {
   return g_screen;
 }
 
+bool ScreenExists() { return g_screen != nullptr; }
+
 void DoneScreen() {
   TScreen* screen = g_screen;
   g_screen = nullptr;

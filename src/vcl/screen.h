@@ -52,3 +52,5 @@ class TScreen : public TComponent {
 TScreen* Screen();
 // Frees the screen (the program's shut-down); a later Screen() makes a new one.
 void DoneScreen();
+// Whether the screen exists (without making it).
+bool ScreenExists();

@@ -7,9 +7,11 @@
 
 #include "engine/engine_startup.h"
 #include "engine/style/redirection/redirection_table_win.h"
+#include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/ustring.h"
 #include "vcl/replaceable.h"
+#include "vcl/screen.h"
 
 namespace {
 
@@ -53,6 +55,31 @@ TEST(EngineStartup, StopEngineRestoresEverySlotAndImportTheEngineReplaced) {
   ASSERT_TRUE(StartEngine());
   StopEngine();
   EXPECT_EQ(Replaced(ReplaceableSlotStates()), "");
+}
+
+TEST(EngineStartup, SkinClassRegistryAndScreenCursorsLiveWithTheEngine) {
+  ASSERT_TRUE(StartEngine());
+  TPersistent owner;
+  {
+    TRdSkinClass skin(&owner, nullptr, nullptr);
+    skin.SetSkinClass(u"Toolbar");
+    EXPECT_EQ(RegisteredSkinClasses(), std::vector<TRdSkinClass*>{&skin});
+  }
+  EXPECT_TRUE(RegisteredSkinClasses().empty());
+  // The screen holds copies of the system's hand and arrow (it destroys what it holds).
+  const HCURSOR hand = Screen()->Cursors(crHandPoint);
+  EXPECT_NE(hand, nullptr);
+  EXPECT_NE(hand, LoadCursorW(nullptr, IDC_HAND));
+  EXPECT_NE(Screen()->Cursors(crDefault), LoadCursorW(nullptr, IDC_ARROW));
+  StopEngine();
+  EXPECT_EQ(Screen()->Cursors(crHandPoint), LoadCursorW(nullptr, IDC_HAND)) << "the system's again";
+
+  // A program frees its screen before the engine stops: the stop must not make a new one.
+  ASSERT_TRUE(StartEngine());
+  Screen();
+  DoneScreen();
+  StopEngine();
+  EXPECT_FALSE(ScreenExists());
 }
 
 TEST(EngineStartup, AFailingStepLeavesNothingOfTheEngineInForce) {

@@ -2,17 +2,61 @@
 
 #include "vcl/win_api.h"
 
+#include <iterator>
+
 #include "engine/startup_steps.h"
 #include "engine/style/controls/auto_align_hooks_win.h"
+#include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/wide_string.h"
+#include "vcl/screen.h"
 
 namespace {
+
+struct TSystemCursor {
+  TCursor Index;
+  uint16_t Id;  // the system cursor's resource number (IDC_...)
+};
+constexpr uint16_t kIdcArrow = 32512;  // IDC_ARROW
+constexpr uint16_t kIdcHand = 32649;   // IDC_HAND
+constexpr TSystemCursor kScreenCursors[] = {{crHandPoint, kIdcHand}, {crDefault, kIdcArrow}, {crArrow, kIdcArrow}};
+// The copies the screen was given (it owns them); null where a system
+// cursor did not load.
+HCURSOR g_screen_cursors[std::size(kScreenCursors)] = {};
+
+// The screen shows the system's own hand and arrow. A cursor that does not
+// load is simply left as it was.
+bool InstallScreenCursors() {
+  for (size_t i = 0; i < std::size(kScreenCursors); ++i) {
+    const HCURSOR shared = LoadCursorW(nullptr, MAKEINTRESOURCEW(kScreenCursors[i].Id));
+    // The screen destroys its cursors, which a shared system cursor must
+    // never be: it gets a copy.
+    const auto copy = shared ? static_cast<HCURSOR>(CopyImage(shared, IMAGE_CURSOR, 0, 0, 0)) : nullptr;
+    g_screen_cursors[i] = copy;
+    if (copy) Screen()->SetCursors(kScreenCursors[i].Index, copy);
+  }
+  return true;
+}
+
+// Takes back the cursors still in place, unless the screen is gone already
+// (the program's end frees it before the engine stops).
+void RemoveScreenCursors() {
+  for (size_t i = 0; i < std::size(kScreenCursors); ++i) {
+    const HCURSOR ours = g_screen_cursors[i];
+    g_screen_cursors[i] = nullptr;
+    if (ours && ScreenExists() && Screen()->Cursors(kScreenCursors[i].Index) == ours) {
+      Screen()->SetCursors(kScreenCursors[i].Index, nullptr);
+    }
+  }
+}
 
 constexpr TStartupStep kSkinStyleSteps[] = {
     // Read by every skin class that applies its values; a host's skin
     // loader fills it.
     {u"skin style table", &CreateSkinStyleTable, &FreeSkinStyleTable},
+    // Every skin class with a name, so that a new skin reaches them all.
+    {u"skin class registry", &CreateSkinClassRegistry, &FreeSkinClassRegistry},
+    {u"screen cursors", &InstallScreenCursors, &RemoveScreenCursors},
     // The framework's bounds, resize, size-limit and alignment operations
     // that carry a control's moves to the controls following it.
     {u"auto-align bounds operations", &InstallAutoAlignHooks, &RemoveAutoAlignHooks},

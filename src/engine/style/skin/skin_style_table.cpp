@@ -12,6 +12,7 @@ namespace {
 // "name=" lines keyed by skin class name), each of those with its value
 // lines. Every list owns the objects it holds.
 std::unique_ptr<TStringValueList> g_groups;
+int32_t g_generation = 0;
 
 // One monitor guards the table's life and its content, so that a loader on
 // another thread never meets a table the engine is freeing.
@@ -20,10 +21,17 @@ TMonitorLock& TableLock() {
   return lock;
 }
 
-TStringList* ClassesOf(StringView group) {
+TStringList* ClassesOf(const TStringValueList& groups, StringView group) {
   int32_t index = 0;
-  if (!g_groups->Find(group, index)) return nullptr;
-  return static_cast<TStringList*>(g_groups->Objects(index));
+  if (!groups.Find(group, index)) return nullptr;
+  return static_cast<TStringList*>(groups.Objects(index));
+}
+
+std::unique_ptr<TStringValueList> NewGroups() {
+  auto groups = std::make_unique<TStringValueList>();
+  groups->SetCaseSensitive(true);
+  groups->SetOwnsObjects(true);
+  return groups;
 }
 
 }  // namespace
@@ -31,9 +39,7 @@ TStringList* ClassesOf(StringView group) {
 bool CreateSkinStyleTable() {
   const TMonitorGuard guard(TableLock());
   if (g_groups) return false;
-  g_groups = std::make_unique<TStringValueList>();
-  g_groups->SetCaseSensitive(true);
-  g_groups->SetOwnsObjects(true);
+  g_groups = NewGroups();
   return true;
 }
 
@@ -51,7 +57,7 @@ bool FindSkinValues(StringView group, StringView skin_class, TStrings& lines) {
   lines.Clear();
   const TMonitorGuard guard(TableLock());
   if (!g_groups) return false;
-  TStringList* classes = ClassesOf(group);
+  TStringList* classes = ClassesOf(*g_groups, group);
   if (!classes) return false;
   const int32_t index = classes->IndexOfName(skin_class);
   if (index < 0) return false;
@@ -59,14 +65,14 @@ bool FindSkinValues(StringView group, StringView skin_class, TStrings& lines) {
   return true;
 }
 
-bool SetSkinValues(const String& group, const String& skin_class, const TStrings& lines) {
-  const TMonitorGuard guard(TableLock());
-  if (!g_groups) return false;
-  TStringList* classes = ClassesOf(group);
+namespace {
+
+void PutSkinValues(TStringValueList& groups, const String& group, const String& skin_class, const TStrings& lines) {
+  TStringList* classes = ClassesOf(groups, group);
   if (!classes) {
     auto owned = std::make_unique<TStringList>(true);
     classes = owned.get();
-    g_groups->AddObject(group, owned.release());
+    groups.AddObject(group, owned.release());
   }
   auto values = std::make_unique<TRdValueStrings>();
   values->Assign(&lines);
@@ -77,10 +83,41 @@ bool SetSkinValues(const String& group, const String& skin_class, const TStrings
   } else {
     classes->AddObject(skin_class + u"=", values.release());
   }
+}
+
+}  // namespace
+
+bool SetSkinValues(const String& group, const String& skin_class, const TStrings& lines) {
+  const TMonitorGuard guard(TableLock());
+  if (!g_groups) return false;
+  PutSkinValues(*g_groups, group, skin_class, lines);
+  ++g_generation;
   return true;
+}
+
+bool ReplaceSkinValues(const std::vector<TSkinSection>& sections) {
+  // Built aside, so that a failure leaves the table as it was.
+  std::unique_ptr<TStringValueList> groups = NewGroups();
+  for (const TSkinSection& section : sections) {
+    TStringList lines;
+    for (const String& line : section.Lines) lines.Add(line);
+    PutSkinValues(*groups, section.Group, section.SkinClass, lines);
+  }
+  const TMonitorGuard guard(TableLock());
+  if (!g_groups) return false;
+  g_groups.swap(groups);
+  ++g_generation;
+  return true;
+}
+
+int32_t SkinGeneration() {
+  const TMonitorGuard guard(TableLock());
+  return g_generation;
 }
 
 void ClearSkinValues() {
   const TMonitorGuard guard(TableLock());
-  if (g_groups) g_groups->Clear();
+  if (!g_groups) return;
+  g_groups->Clear();
+  ++g_generation;
 }

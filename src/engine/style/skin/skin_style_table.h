@@ -12,6 +12,9 @@
 //   SetSkinValues(u"TRdPanel", u"Toolbar", lines);      // a loader
 //   FindSkinValues(u"TRdPanel", u"toolbar", found);     // true: lines copied
 
+#include <cstdint>
+#include <vector>
+
 #include "rtl/strings.h"
 #include "rtl/ustring.h"
 
@@ -32,3 +35,18 @@ bool SetSkinValues(const String& group, const String& skin_class, const TStrings
 
 // Empties the table (a loader about to load another skin).
 void ClearSkinValues();
+
+// One skin class's value lines, as a skin file holds them.
+struct TSkinSection {
+  String Group;
+  String SkinClass;
+  std::vector<String> Lines;  // "path=value"
+};
+// Replaces the whole content by `sections` at once: a reader on another
+// thread sees the old skin or the new one, never a mix. A skin class given
+// twice keeps its last lines. False when there is no table.
+bool ReplaceSkinValues(const std::vector<TSkinSection>& sections);
+
+// Counts the changes of the table's content (0 until the first), so that
+// what was decided for one skin (a warning silenced) holds until the next.
+int32_t SkinGeneration();
