@@ -20,7 +20,9 @@ for b in "${builds[@]}"; do
   case $b in
     native) configure_and_build native -DRD_SANITIZE=ON ;;
     win64)  configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" ;;
-    win32)  configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-i686.cmake" ;;
+    # 32-bit code cannot run here: the product is built, linked and its
+    # stack checked; its test programs would only be compiled, so are left out.
+    win32)  configure_and_build win32 -DRD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-i686.cmake" ;;
     *) echo "unknown build: $b (native, win64, win32)" >&2; exit 2 ;;
   esac
 done

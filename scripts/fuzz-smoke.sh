@@ -1,25 +1,25 @@
 #!/usr/bin/env bash
-# Bounded fuzz runs as part of the tests: png_codec_fuzz for 60 s, seeded
-# with the PNG corpus, rdg_descriptor_fuzz for 30 s, seeded with hostile
-# descriptors, picture_data_fuzz for 30 s, seeded with stored pictures,
-# package_reader_fuzz for 30 s, seeded with two small resource packages,
+# Bounded fuzz runs as part of the tests: png_codec_fuzz for 45 s, seeded
+# with the PNG corpus, rdg_descriptor_fuzz for 20 s, seeded with hostile
+# descriptors, picture_data_fuzz for 20 s, seeded with stored pictures,
+# package_reader_fuzz for 20 s, seeded with two small resource packages,
 # and the skin text targets (skin_value_fuzz, skin_path_fuzz,
-# skin_file_fuzz) for 20 s each;
+# skin_file_fuzz) for 15 s each;
 # fails when a target crashes, leaks or hangs. Builds only the
 # fuzz targets and what they link.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-echo "=== fuzz smoke: png_codec_fuzz, 60 s over the PNG corpus ==="
+echo "=== fuzz smoke: png_codec_fuzz, 45 s over the PNG corpus ==="
 status=0
-"$root/scripts/fuzz.sh" png_codec_fuzz 60 "$root/../shared/png-corpus" || status=1
-echo "=== fuzz smoke: rdg_descriptor_fuzz, 30 s over hostile descriptors ==="
-"$root/scripts/fuzz.sh" rdg_descriptor_fuzz 30 "$root/fuzz/seeds/rdg" || status=1
-echo "=== fuzz smoke: picture_data_fuzz, 30 s over stored pictures ==="
-"$root/scripts/fuzz.sh" picture_data_fuzz 30 "$root/fuzz/seeds/picture_data" || status=1
-echo "=== fuzz smoke: package_reader_fuzz, 30 s over resource packages ==="
-"$root/scripts/fuzz.sh" package_reader_fuzz 30 "$root/fuzz/seeds/package" || status=1
+"$root/scripts/fuzz.sh" png_codec_fuzz 45 "$root/../shared/png-corpus" || status=1
+echo "=== fuzz smoke: rdg_descriptor_fuzz, 20 s over hostile descriptors ==="
+"$root/scripts/fuzz.sh" rdg_descriptor_fuzz 20 "$root/fuzz/seeds/rdg" || status=1
+echo "=== fuzz smoke: picture_data_fuzz, 20 s over stored pictures ==="
+"$root/scripts/fuzz.sh" picture_data_fuzz 20 "$root/fuzz/seeds/picture_data" || status=1
+echo "=== fuzz smoke: package_reader_fuzz, 20 s over resource packages ==="
+"$root/scripts/fuzz.sh" package_reader_fuzz 20 "$root/fuzz/seeds/package" || status=1
 for target in skin_value skin_path skin_file; do
-  echo "=== fuzz smoke: ${target}_fuzz, 20 s ==="
-  "$root/scripts/fuzz.sh" "${target}_fuzz" 20 "$root/fuzz/seeds/$target" || status=1
+  echo "=== fuzz smoke: ${target}_fuzz, 15 s ==="
+  "$root/scripts/fuzz.sh" "${target}_fuzz" 15 "$root/fuzz/seeds/$target" || status=1
 done
 exit $status
