@@ -28,7 +28,12 @@ void RunSkinTool() {
 }  // namespace
 
 int wmain(int argc, wchar_t**) {
-  StartEngine();
+  // Without the engine no picture of the window could load: say so rather
+  // than show a broken window.
+  if (!StartEngine()) {
+    MessageBoxW(nullptr, L"The drawing engine could not be started.", kTitle, MB_OK | MB_ICONERROR);
+    return 1;
+  }
   // Kept by the first copy until it ends. The name is the title, in the
   // session's own namespace: one copy per desktop.
   HANDLE instance = CreateMutexW(nullptr, TRUE, kTitle);
