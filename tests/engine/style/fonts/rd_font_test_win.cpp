@@ -16,7 +16,9 @@
 #include "engine/style/redirection/text_replacements_win.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/stringlist.h"
+#include "rtl/sysutils.h"
 #include "vcl/canvas.h"
+#include "vcl/custom_controls.h"
 
 #include "support/dib_surface.h"
 
@@ -259,7 +261,8 @@ TEST_F(RdFontTest, AFreedFontsDefaultHeightIsNotANewOnes) {
   // Two fonts in turn at one address.
   std::optional<TRdFont> font;
   font.emplace();
-  font->SetDefaultHeight(-11);
+  font->SetHeight(-11);
+  ASSERT_EQ(GetDefaultHeight(*font), -11);  // recorded
   const void* address = &*font;
   font.reset();
   font.emplace();
@@ -317,6 +320,22 @@ TEST_F(RdFontTest, OverrideRecordAppliesWhatItCarries) {
   TFontOverride rename{.Flags = kFontOverrideName, .Name = u"Arial"};
   child.ApplyFontOverride(rename);
   EXPECT_EQ(child.Name(), u"Tahoma");
+}
+
+TEST_F(RdFontTest, HeightDefaultIsStreamedOutsideTheDesigner) {
+  TGraphicControl control(nullptr);
+  control.SetName(u"Caption");
+  TRdFont font(&control, nullptr);
+  font.SetDefaultHeight(-13);
+  const auto written = [&] { return StringToUtf8(font.AllSkin()->CurrentValues().Text()); };
+  EXPECT_NE(written().find("Height_Default=-13\r\n"), std::string::npos) << written();
+  control.SetDesigning(true);
+  EXPECT_EQ(written().find("Height_Default"), std::string::npos) << written();
+  control.SetDesigning(false);
+
+  Skin(u"Defaulted", {u"Height_Default=-17"});
+  font.AllSkin()->SetSkinClass(u"Defaulted");
+  EXPECT_EQ(font.DefaultHeight(), -17);
 }
 
 // A canvas whose font is a skin font, as a skinned control's is.
