@@ -7,13 +7,13 @@
 // Prints ns or microseconds per call and the ratio to the reference.
 
 #include <cstdio>
-#include <memory>
 
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/style/fonts/rd_font_win.h"
 #include "support/dib_surface.h"
+#include "support/skin_font_canvas.h"
 #include "vcl/canvas.h"
 
 namespace {
@@ -21,20 +21,6 @@ namespace {
 constexpr int kCalls = 2000;
 constexpr int kTextCalls = 100;
 constexpr int kRounds = 15;
-
-// A canvas whose font object is a skin font, as a skinned control's is.
-class TSkinFontCanvas : public TCanvas {
- public:
-  TSkinFontCanvas() {
-    auto font = std::make_unique<TRdFont>();
-    font_ = font.get();
-    ReplaceFont(std::move(font));
-  }
-  TRdFont& SkinFont() { return *font_; }
-
- private:
-  TRdFont* font_;
-};
 
 void FontHeightBlock() {
   TRdFont font;

@@ -7,6 +7,7 @@
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/reader.h"
+#include "rtl/scoped_flag.h"
 #include "rtl/writer.h"
 #include "vcl/colors.h"
 #include "vcl/custom_controls.h"
@@ -42,18 +43,6 @@ namespace {
 bool IsDesigning(const TComponent* component) {
   return component && component->ComponentState().Contains(csDesigning);
 }
-
-// A scope that sets a flag and clears it again, also on an error.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TFlagScope() { flag_ = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // The context text is measured on: the owner control's canvas while it has
 // one (the control's own mapping), else a scratch surface held until the
@@ -132,7 +121,7 @@ void TRdFont::Changed() {
   // The quality put back below announces through the change that lost it.
   if (quality_guard_) return;
   if (antialiased_ && Quality() != fqAntialiased) {
-    TFlagScope guard(quality_guard_);
+    TScopedFlag guard(quality_guard_);
     SetQuality(fqAntialiased);
   }
   TFont::Changed();
@@ -254,7 +243,7 @@ void TRdFont::LinkParentFont(TFont* parent, bool copy_now) {
     return;
   }
   if (copy_now && !linking_) {
-    TFlagScope linking(linking_);
+    TScopedFlag linking(linking_);
     Assign(parent);
   }
   SetAllOwn(false);

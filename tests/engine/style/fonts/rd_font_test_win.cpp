@@ -21,6 +21,7 @@
 #include "vcl/custom_controls.h"
 
 #include "support/dib_surface.h"
+#include "support/skin_font_canvas.h"
 
 namespace {
 
@@ -338,30 +339,16 @@ TEST_F(RdFontTest, HeightDefaultIsStreamedOutsideTheDesigner) {
   EXPECT_EQ(font.DefaultHeight(), -17);
 }
 
-// A canvas whose font is a skin font, as a skinned control's is.
-class TRdFontCanvas : public TCanvas {
- public:
-  TRdFontCanvas() {
-    auto font = std::make_unique<TRdFont>();
-    font_ = font.get();
-    ReplaceFont(std::move(font));
-  }
-  TRdFont& RdFont() { return *font_; }
-
- private:
-  TRdFont* font_;
-};
-
 TEST_F(RdFontTest, TextAtAlpha128HasGlyphAlpha128) {
   DibSurface surface(120, 30, 0);
   AddAlphaPreservingDc(surface.dc());
   {
-    TRdFontCanvas canvas;
+    TSkinFontCanvas canvas;
     canvas.SetHandle(surface.dc());
-    canvas.RdFont().SetName(u"Tahoma");
-    canvas.RdFont().SetHeight(-16);
-    canvas.RdFont().SetColor(clBlack);
-    canvas.RdFont().SetAlpha(128);
+    canvas.SkinFont().SetName(u"Tahoma");
+    canvas.SkinFont().SetHeight(-16);
+    canvas.SkinFont().SetColor(clBlack);
+    canvas.SkinFont().SetAlpha(128);
     canvas.Brush().SetStyle(bsClear);
     canvas.TextOut(4, 4, u"Alpha text");
     canvas.SetHandle(nullptr);
