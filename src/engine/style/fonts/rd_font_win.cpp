@@ -176,7 +176,7 @@ void TRdFont::SetStyle(TFontStyles value) {
 }
 
 void TRdFont::SetAntialiased(bool value) {
-  if (!quality_guard_) MarkOwn(rfAntialiased, value != antialiased_);
+  MarkOwn(rfAntialiased, value != antialiased_);
   if (value == antialiased_) return;
   antialiased_ = value;
   const TFontQuality quality = value ? fqAntialiased : fqDefault;
