@@ -107,7 +107,8 @@ void TRdFont::InUpdate(Apply&& apply) {
 }
 
 void TRdFont::EndUpdate() {
-  --update_level_;
+  // An unmatched EndUpdate must not leave the next update unbracketed.
+  if (update_level_ > 0) --update_level_;
   if (update_level_ <= 0 && pending_changes_ > 0) Changed();
 }
 
