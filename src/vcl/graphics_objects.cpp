@@ -80,15 +80,14 @@ bool IdentToCharset(StringView ident, int32_t& value) { return IdentToInt(ident,
 
 bool CharsetToIdent(int32_t value, String& ident) { return IntToIdent(value, ident, kCharsetNames); }
 
-// Forms stream a font's character set by its name ("DEFAULT_CHARSET").
+}  // namespace
+
 const TTypeInfo& CharsetTypeInfo() {
   static const TTypeInfo info = TTypeInfo::Integer(u"TFontCharset", otUByte, 0, 255);
   static const bool registered = (RegisterIntegerConsts(info, &IdentToCharset, &CharsetToIdent), true);
   (void)registered;
   return info;
 }
-
-}  // namespace
 
 RD_DEFINE_CLASS(TFont,
                 Prop(u"Charset", &TFont::Charset, &TFont::SetCharset).Type(CharsetTypeInfo()).Default(DEFAULT_CHARSET),

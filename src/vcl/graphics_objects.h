@@ -51,6 +51,9 @@ struct TFontAttributes {
 // The pixels per inch of the screen (LOGPIXELSY), read once.
 int32_t ScreenLogPixels();
 
+// A font's character set as forms stream it: by its name ("DEFAULT_CHARSET").
+const TTypeInfo& CharsetTypeInfo();
+
 class TFont : public TGraphicsObject {
   RD_CLASS(TFont, TGraphicsObject)
   // Tahoma, 8 points at the screen's resolution, clWindowText.
@@ -65,17 +68,21 @@ class TFont : public TGraphicsObject {
   // font; 0 goes back to the default attributes.
   void SetHandle(HFONT handle);
 
+  // Name, height, style, character set and colour are virtual: a derived
+  // font (the skin font) tells apart what it was given from what it
+  // follows, whichever way the setter is reached. SetSize goes through
+  // SetHeight.
   const String& Name() const;
-  void SetName(const String& value);
+  virtual void SetName(const String& value);
   int32_t Height() const;
-  void SetHeight(int32_t value);
+  virtual void SetHeight(int32_t value);
   // Points at PixelsPerInch: -Height * 72 / PixelsPerInch, rounded.
   int32_t Size() const;
   void SetSize(int32_t value);
   TFontStyles Style() const;
-  void SetStyle(TFontStyles value);
+  virtual void SetStyle(TFontStyles value);
   TFontCharset Charset() const;
-  void SetCharset(TFontCharset value);
+  virtual void SetCharset(TFontCharset value);
   TFontPitch Pitch() const;
   void SetPitch(TFontPitch value);
   TFontQuality Quality() const;
@@ -83,7 +90,7 @@ class TFont : public TGraphicsObject {
   int32_t Orientation() const;
   void SetOrientation(int32_t value);
   TColor Color() const { return color_; }
-  void SetColor(TColor value);
+  virtual void SetColor(TColor value);
   // Converts between Size and Height; changing it leaves Height alone.
   int32_t PixelsPerInch() const { return pixels_per_inch_; }
   void SetPixelsPerInch(int32_t value) { pixels_per_inch_ = value > 0 ? value : ScreenLogPixels(); }

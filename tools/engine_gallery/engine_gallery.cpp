@@ -19,6 +19,8 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/resources/picture_resolver_win.h"
 #include "engine/style/controls/auto_align_win.h"
+#include "engine/style/controls/drawing_helpers_win.h"
+#include "engine/style/fonts/rd_font_win.h"
 #include "engine/support/rd_timer.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/filenames.h"
@@ -145,6 +147,51 @@ class TEngineGalleryForm : public TForm {
     box->Canvas().Draw(area.Left, area.Top, image);
   }
 
+  // Tahoma as a skin font gives it, in white over a gradient: plain,
+  // antialiased, at alpha 128 and with its shadow. Each line is drawn with
+  // the font's attributes and format into a transparent picture, which is
+  // then laid over the gradient.
+  void PaintFonts(TObject* sender) {
+    auto* box = static_cast<TPaintBox*>(sender);
+    const TRect area = box->ClientRect();
+    GradientFillAlpha(box->Canvas(), area, TColor(0x7A3A10), true, TColor(0x2090E0));
+    TGraphicPtr picture(new TPngImage);
+    auto* image = static_cast<TPngImage*>(picture.get());
+    image->CreateBlank(6, 8, true, true, area.Height(), area.Width());
+    image->SetAlphaMode(TPngAlphaMode::Premultiplied);
+    TCanvas& canvas = image->Canvas();
+    canvas.Brush().SetStyle(bsClear);
+    struct TSample {
+      const char16_t* Text;
+      bool Antialiased;
+      uint8_t Alpha;
+      bool Shadow;
+    };
+    const TSample samples[] = {
+        {u"Tahoma, plain", false, 255, false},
+        {u"Tahoma, antialiased", true, 255, false},
+        {u"Tahoma, antialiased, alpha 128", true, 128, false},
+        {u"Tahoma, antialiased, with shadow", true, 255, true},
+    };
+    TRdFont font;
+    font.SetName(u"Tahoma");
+    font.SetHeight(-20);
+    font.SetColor(clWhite);
+    const int32_t column = area.Width() / 2;
+    for (size_t i = 0; i < std::size(samples); ++i) {
+      const TSample& sample = samples[i];
+      font.SetAntialiased(sample.Antialiased);
+      font.SetAlpha(sample.Alpha);
+      font.ShadowGlow()->SetEnabled(sample.Shadow);
+      canvas.Font().Assign(&font);
+      const int32_t left = 12 + int32_t(i % 2) * column;
+      const int32_t top = 4 + int32_t(i / 2) * 38;
+      TRect rect = Rect(left, top, left + column - 24, top + 34);
+      canvas.TextRect(rect, sample.Text, WithFontShadow(font, DT_LEFT | DT_SINGLELINE | DT_VCENTER));
+    }
+    box->Canvas().Draw(area.Left, area.Top, image);
+  }
+
  protected:
   // The timer the command line asks for closes the form (and so the program).
   void Dispatch(TMessage& message) override {
@@ -169,7 +216,8 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Align_Right>(u"Align_Right"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
-                Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"))
+                Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),
+                Method<&TEngineGalleryForm::PaintFonts>(u"PaintFonts"))
 
 int RunGallery(int argc, wchar_t** argv) {
   RegisterStandardControlClasses();

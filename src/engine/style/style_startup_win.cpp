@@ -6,6 +6,7 @@
 
 #include "engine/startup_steps.h"
 #include "engine/style/controls/auto_align_hooks_win.h"
+#include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "rtl/wide_string.h"
@@ -50,7 +51,15 @@ void RemoveScreenCursors() {
   }
 }
 
+// Skin fonts are drawn at the size their skin gives until a host says
+// otherwise.
+bool ResetSkinFontSizeOffset() {
+  SetSkinFontSizeOffset(0);
+  return true;
+}
+
 constexpr TStartupStep kSkinStyleSteps[] = {
+    {u"skin font size offset", &ResetSkinFontSizeOffset, nullptr},
     // Read by every skin class that applies its values; a host's skin
     // loader fills it.
     {u"skin style table", &CreateSkinStyleTable, &FreeSkinStyleTable},

@@ -1,6 +1,7 @@
 #include "engine/image/design/design_rect.h"
 
 #include "rtl/rtti.h"
+#include "rtl/scoped_flag.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ void TDesignRect::SetEmpty(bool value) {
     return;
   }
   // Restored also when a handler raises, so the flag never sticks.
-  struct TFlagScope {
-    bool& flag;
-    explicit TFlagScope(bool& f) : flag(f) { flag = true; }
-    ~TFlagScope() { flag = false; }
-  } scope(setting_not_empty_);
+  TScopedFlag scope(setting_not_empty_);
   Changed();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/style/controls/rd_size_constraints_win.h"
+#include "rtl/scoped_flag.h"
 #include "vcl/win_control.h"
 
 RD_DEFINE_CLASS(TRdAutoAlign,
@@ -23,18 +24,6 @@ TRect MarginsOf(const TControl& control) {
   const TMargins& m = *control.Margins();
   return {m.Left(), m.Top(), m.Right(), m.Bottom()};
 }
-
-// Clears a flag when it goes out of scope, errors included.
-class TBusy {
- public:
-  explicit TBusy(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TBusy() { flag_ = false; }
-  TBusy(const TBusy&) = delete;
-  TBusy& operator=(const TBusy&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 
@@ -142,7 +131,7 @@ void TRdAutoAlign::Recalculate(bool track) {
   last_source_ = source;
   const TRect to = AutoAlignBounds({align_, anchors_, track}, BoundsOf(*control_), old_source, source,
                                    MarginsOf(*control_));
-  TBusy busy(busy_);
+  TScopedFlag busy(busy_);
   control_->SetBounds(to.Left, to.Top, to.Width(), to.Height());
 }
 

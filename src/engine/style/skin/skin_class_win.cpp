@@ -10,6 +10,8 @@
 #include "engine/image/rdg/rdg_image_win.h"
 #include "engine/image/resources/picture_resolver_win.h"
 #include "engine/style/colors/skin_colors.h"
+#include "engine/style/fonts/font_size_offset_win.h"
+#include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/skin/skin_reader.h"
 #include "engine/style/skin/skin_style_table.h"
 #include "engine/style/skin/skin_text.h"
@@ -42,7 +44,8 @@ RD_DEFINE_CLASS(TRdSkinClassDraw,
                 Prop(u"MergeBkg", &TRdSkinClassDraw::MergeBkg, &TRdSkinClassDraw::SetMergeBkg).Default(false))
 
 RD_DEFINE_CLASS(TRdSkinClass,
-                Prop(u"SkinClass", &TRdSkinClass::SkinClass, &TRdSkinClass::SetSkinClass),
+                Prop(u"SkinClass", &TRdSkinClass::SkinClass, &TRdSkinClass::SetSkinClass)
+                    .Stored(&TRdSkinClass::IsSkinClassStored),
                 Prop(u"IgnoreValues", &TRdSkinClass::IgnoreValues, &TRdSkinClass::SetIgnoreValues),
                 // Read-only for the designer: what the last apply found.
                 Prop(u"SkinValues", &TRdSkinClass::SkinValues, [](TRdSkinClass&, TStringListEx*) {}).Stored(false),
@@ -131,11 +134,14 @@ class SkinClassValues final : public TSkinValueHost {
     if (rdg) rdg->Values().SetValue(u"SkinRcc", PictureResourceRoot());
   }
 
-  // A skin font size becomes the font's default size.
+  // A skin font size becomes the default size of a font that has one, and
+  // the process-wide size offset goes on top of it.
   void PropertySet(TPersistent& instance, StringView name) override {
     auto* font = ObjectAs<TFont>(&instance);
     if (!font || !(SameText(name, u"Height") || SameText(name, u"Size"))) return;
-    if (font->DefaultHeight() != 0) font->SetDefaultHeight(font->Height());
+    if (!HasDefaultHeight(*font)) return;
+    font->SetDefaultHeight(font->Height());
+    ApplySizeOffset(*font, SkinFontSizeOffset());
   }
 
   // Only the designer is told, once per skin unless it answers OK.
@@ -321,6 +327,11 @@ String TRdSkinClass::StyleGroup() const {
   return owner_ ? owner_->ClassName() : String();
 }
 
+bool TRdSkinClass::IsSkinClassStored() const {
+  const auto* font = ObjectAs<TRdFont>(owner_);
+  return font && ObjectAs<TRdFont>(font->LinkedParent()) ? font->IsAllSkinStored() : true;
+}
+
 bool TRdSkinClass::IsEmpty() const { return skin_class_.empty() && ignore_values_->Count() == 0 && draw_->IsDefault(); }
 
 bool TRdSkinClass::SameSkin(const TRdSkinClass* other) const {
@@ -446,6 +457,26 @@ void TRdSkinClass::ApplyOwnValues() {
   if (!owner_ || skin_class_.empty()) return;
   if (!FindSkinValues(StyleGroup(), skin_class_, *skin_values_)) return;
 
+  // A skin font announces its values once, when all are set.
+  auto* font = ObjectAs<TRdFont>(owner_);
+  if (font) font->BeginUpdate();
+  std::exception_ptr error;
+  try {
+    ApplyValueLines();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (font) {
+    try {
+      font->EndUpdate();
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void TRdSkinClass::ApplyValueLines() {
   TControl* const control = owner_control_;
   const bool was_updating = control && control->ComponentState().Contains(csUpdating);
   if (IsDesigning(control)) ClearPictures(*owner_, true);

@@ -106,6 +106,9 @@ class TRdSkinClass : public TPersistent {
   String StyleGroup() const;
   void SetStyleGroup(const String& group) { style_group_ = group; }
   bool IsEmpty() const;
+  // Not written for a skin font that follows another skin font's skin
+  // class (TRdFont::IsAllSkinStored decides); else always.
+  bool IsSkinClassStored() const;
   // This one, or one with the same name (any case) and ignore list.
   bool SameSkin(const TRdSkinClass* other) const;
 
@@ -149,6 +152,7 @@ class TRdSkinClass : public TPersistent {
   void IgnoreValuesChanged(TObject*) { DoChange(); }
   void DetachChildren();
   void ApplyOwnValues();
+  void ApplyValueLines();
   void ResizeForScale(int32_t old_scale);
 
   String skin_class_;
