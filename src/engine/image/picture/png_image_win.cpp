@@ -641,7 +641,8 @@ void TPngImage::AssignToBitmap(TBitmap& bitmap) const {
   }
   HDC dest = bitmap.Canvas().Handle();
   if (mode != 1) {
-    // Drawn as the picture shows: its opacity and grey mode go along.
+    // Drawn as the picture shows: its opacity and grey mode go along. The
+    // draw leaves the picture as it is (it only decodes and reads).
     const_cast<TPngImage*>(this)->DrawWith(
         dest, {.Dest = {0, 0, w, h}, .Source = {0, 0, w, h}, .Alpha = AlphaBlendValue(), .Gray = GrayMode()});
   } else {
