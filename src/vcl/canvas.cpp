@@ -287,8 +287,13 @@ void TCanvas::Draw(int32_t x, int32_t y, TGraphic* graphic) {
 
 void TCanvas::Draw(int32_t x, int32_t y, TGraphic* graphic, uint8_t opacity) {
   if (!graphic || graphic->Empty()) return;
+  StretchDraw(Bounds(x, y, graphic->Width(), graphic->Height()), graphic, opacity);
+}
+
+void TCanvas::StretchDraw(const TRect& rect, TGraphic* graphic, uint8_t opacity) {
+  if (!graphic || graphic->Empty()) return;
   PrepareGraphic();
-  graphic->DrawTransparent(*this, Bounds(x, y, graphic->Width(), graphic->Height()), opacity);
+  graphic->DrawTransparent(*this, rect, opacity);
   Changed();
 }
 

@@ -98,6 +98,8 @@ class TCanvas : public TPersistent {
   // The same, blended over the canvas with `opacity` (255 = Draw).
   void Draw(int32_t x, int32_t y, TGraphic* graphic, uint8_t opacity);
   void StretchDraw(const TRect& rect, TGraphic* graphic);
+  // The same, blended over the canvas with `opacity` (255 = StretchDraw).
+  void StretchDraw(const TRect& rect, TGraphic* graphic, uint8_t opacity);
   // `source_rect` of `source` into `dest_rect`, stretched, with CopyMode.
   void CopyRect(const TRect& dest_rect, TCanvas& source, const TRect& source_rect);
 

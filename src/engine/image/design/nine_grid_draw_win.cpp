@@ -162,18 +162,7 @@ void DrawBlended(const TDrawOptions& options, TCanvas* canvas, TGraphic* graphic
     if (!dc) canvas->Changed();
     return;
   }
-  // Drawn whole, stretched into the rectangle.
-  if (options.Opacity == 255) {
-    canvas->StretchDraw(rect, graphic);
-    return;
-  }
-  TBitmap converted;
-  TGraphic* drawn = graphic;
-  if (!DrawnByCells(graphic)) {
-    converted.Assign(graphic);
-    drawn = &converted;
-  }
-  canvas->Changing();
-  DrawNineGrid(options, canvas->Handle(), drawn, sdmStretch, 0, 0, 0, 0, rect);
-  canvas->Changed();
+  // Drawn whole, stretched into the rectangle, by the graphic's own blended
+  // draw: bitmaps without alpha keep the opacity and RDG pictures their grid.
+  canvas->StretchDraw(rect, graphic, options.Opacity);
 }

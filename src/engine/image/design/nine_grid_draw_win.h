@@ -44,6 +44,7 @@ void DrawWithDesignRect(TCanvas* canvas, TGraphic* graphic, const TRect& rect, H
 // Without a canvas, or with a design rect that has a margin or sdmFill:
 // DrawNineGrid with `options` on `dc` (or the canvas's handle, then its
 // Changed). Otherwise the graphic is drawn whole, stretched into `rect`, on
-// the canvas: at full opacity as it is, else with the options' opacity.
+// the canvas: at full opacity as it is, else with the graphic's own blended
+// draw at the options' opacity.
 void DrawBlended(const TDrawOptions& options, TCanvas* canvas, TGraphic* graphic, HDC dc, const TDesignRect* design,
                  const TRect& rect);

@@ -57,9 +57,10 @@ void TPngImage::Blur(int32_t passes, int32_t width, int32_t top, int32_t left, i
   if (Empty()) return;
   picture_.EnsureDecoded();
   const bool gaussian = passes != 0 && ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2);
-  // The Gaussian works on 32-bit pixels, the 3 x 3 kernel on 24 or 32.
+  // The Gaussian works on 32-bit pixels, the 3 x 3 kernel on 24 or 32, both
+  // in memory (a device bitmap's are converted too).
   const int bits = picture_.Header()->LayoutBits();
-  if ((gaussian ? bits != 32 : bits < 24) && !ConvertTo32Bit()) return;
+  if ((IsDeviceBitmap() || (gaussian ? bits != 32 : bits < 24)) && !ConvertTo32Bit()) return;
   GdiFlush();
   picture_.Unshare();
   BlurPixels(PixelViewOf(picture_), AlphaPlaneOf(picture_), left, top, width, height, passes,

@@ -12,6 +12,7 @@
 
 #include "engine/image/picture/device_surface_win.h"
 #include "engine/image/picture/draw_path.h"
+#include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/picture/raster_ops_win.h"
 #include "engine/image/picture/scratch_images_win.h"
@@ -197,8 +198,18 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
     return false;
   const TChunktRNS* trns = picture_.Chunks().Find<TChunktRNS>();
   if (!trns || (header.ColorType == kPngDeviceBitmap && !trns->SingleColor)) return false;
-  key = trns->TransparentColor;
+  key = KeyColour(*trns);
   return true;
+}
+
+uint32_t TPngImage::KeyColour(const TChunktRNS& trns) const {
+  const uint8_t type = picture_.Header()->ColorType;
+  const uint32_t key = trns.TransparentColor;
+  if (type != kPngGrey && type != kPngIndexed) return key;
+  // Grey levels and palette entries are read through the gamma table: so
+  // is their key, or it would match other pixels than its own.
+  const uint8_t* gamma = picture_.GammaTable;
+  return uint32_t(gamma[key & 0xFF]) | uint32_t(gamma[key >> 8 & 0xFF]) << 8 | uint32_t(gamma[key >> 16 & 0xFF]) << 16;
 }
 
 TPngImagePtr TPngImage::DeviceBitmapCopy() {
@@ -206,12 +217,24 @@ TPngImagePtr TPngImage::DeviceBitmapCopy() {
   TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return nullptr;
-  BitBlt(scratch_dc, 0, 0, w, h, dc_, 0, 0, SRCCOPY);
+  // The platform's own copy: the engine's, for alpha-keeping surfaces,
+  // would make the pixels opaque.
+  PlatformBitBlt(scratch_dc, 0, 0, w, h, dc_, 0, 0, SRCCOPY);
   GdiFlush();
   // Only premultiplied device pictures hold alpha; the others are opaque.
   if (picture_.AlphaMode != TPngAlphaMode::Premultiplied)
     FixAlphaAfterGdiPixels(ScratchView(*scratch, w, h), 0, 0, w, h, true);
   return scratch;
+}
+
+bool TPngImage::ReadDevicePixels(TPngPicture& into) {
+  const int32_t w = Width(), h = Height();
+  into.CreateBlank(kPngTrueColorAlpha, 8, true, h, w);
+  if (!dc_) return true;  // a device bitmap never made holds zeros
+  TPngImagePtr copy = DeviceBitmapCopy();
+  if (!copy) return false;
+  CopyPixels(PixelViewOf(into), {}, 0, 0, SourceOfView(ScratchView(*copy, w, h)), 0, 0, w, h);
+  return true;
 }
 
 bool TPngImage::KernelSource(TPngImagePtr& holder, TPictureSource& source) {
@@ -250,7 +273,7 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
   const TChunkIHDR& header = *picture_.Header();
   uint32_t key = 0;
   const bool keyed = TransparencyMode() == 1;
-  if (keyed && !DrawingKey(key)) key = picture_.Chunks().Find<TChunktRNS>()->TransparentColor;
+  if (keyed && !DrawingKey(key)) key = KeyColour(*picture_.Chunks().Find<TChunktRNS>());
   TDeviceBits bits;
   if (ReachDeviceBits(dc, bits)) {
     TPngImagePtr holder;

@@ -255,6 +255,14 @@ void TPngImage::SetAllAlpha(uint8_t value) {
   if (picture_.Header() && picture_.Header()->ColorType == kPngDeviceBitmap) {
     if (!ConvertTo32Bit()) return;
   }
+  const TChunkIHDR* header = picture_.Header();
+  if (dc_ && header && header->ColorType == kPngGrey && header->BitDepth < 8) {
+    // The samples are widened into a new buffer: the DC gets a section of it.
+    ReleaseDeviceContext();
+    picture_.SetAllAlpha(value);
+    DeviceContext();
+    return;
+  }
   picture_.SetAllAlpha(value);
   if (dc_ && picture_.Is32Bit() && !dc_registered_) {
     RegisterImageDc(dc_, this);
@@ -265,10 +273,33 @@ void TPngImage::SetAllAlpha(uint8_t value) {
 void TPngImage::ResizeEx(int32_t width, int32_t height, int32_t top, int32_t left, bool to_memory,
                          uint8_t alpha_fill) {
   if (width < 0 || height < 0) RaisePng<EPNGInvalidNewSize>(u"Invalid new size for the PNG image.");
+  if (IsDeviceBitmap()) {
+    // Only the device holds these pixels: in memory they become 32-bit ones,
+    // a device bitmap of the new size gets the old one's window.
+    if (to_memory) {
+      if (!ConvertTo32Bit()) return;
+    } else {
+      ResizeDeviceBitmap(width, height, top, left, alpha_fill);
+      return;
+    }
+  }
   const bool had_dc = dc_ != nullptr;
   ReleaseDeviceContext();
   picture_.ResizeEx(width, height, top, left, alpha_fill);
   if (had_dc && !to_memory && !picture_.Empty()) DeviceContext();
+}
+
+void TPngImage::ResizeDeviceBitmap(int32_t width, int32_t height, int32_t top, int32_t left, uint8_t alpha_fill) {
+  TPngPicture pixels;
+  if (!ReadDevicePixels(pixels)) return;
+  pixels.ResizeEx(width, height, top, left, alpha_fill);
+  ReleaseDeviceContext();
+  picture_.ResizeEx(width, height, top, left, alpha_fill);
+  if (picture_.Empty() || !DeviceContext()) return;
+  const TChunkIHDR& header = *pixels.Header();
+  SetDIBitsToDevice(dc_, 0, 0, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), header.PixelData.Data(),
+                    reinterpret_cast<const BITMAPINFO*>(&header.PixelInfo), DIB_RGB_COLORS);
+  GdiFlush();
 }
 
 void TPngImage::SetSize(int32_t width, int32_t height) {
@@ -352,6 +383,11 @@ void TPngImage::Assign(const TPersistent* source) {
     if (png->dc_) GdiFlush();
     ClearImage();
     picture_.Assign(png->picture_);
+    // A device bitmap's pixels are only in its device: copied device to device.
+    if (IsDeviceBitmap() && !Empty() && png->dc_ && DeviceContext()) {
+      PlatformBitBlt(dc_, 0, 0, Width(), Height(), png->dc_, 0, 0, SRCCOPY);
+      GdiFlush();
+    }
     NotifyChange(TChangeMode::ClearModified, nullptr);
     return;
   }
@@ -497,6 +533,8 @@ bool TPngImage::LoadFromIcon(HICON icon, bool with_alpha) {
     return false;
   }
   ReleaseDeviceContext();
+  // Written below: pixels shared with other images become this one's own.
+  picture_.Unshare();
   TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
   HDC scratch_dc = scratch->DeviceContext();
   if (!scratch_dc) return false;
@@ -587,38 +625,38 @@ void TPngImage::AssignToBitmap(TBitmap& bitmap) const {
   if (dc_) GdiFlush();
   const int32_t w = header->Width, h = header->Height;
   const int mode = TransparencyMode();
-  if (mode == 2 && header->ColorType != kPngDeviceBitmap) {
-    // The pixels as they are, marked for what they hold: straight colours
-    // as defined alpha, premultiplied ones as premultiplied.
-    // Marked before the pixels go in: changing the mark converts pixels.
+  if (mode == 2) {
+    // Drawn onto transparent black, the bitmap holds premultiplied colours
+    // and is marked so. Marked before the pixels go in: changing the mark
+    // converts pixels.
     bitmap.SetSize(0, 0);
     bitmap.SetPixelFormat(pf32bit);
-    bitmap.SetAlphaFormat(picture_.AlphaMode == TPngAlphaMode::Premultiplied ? afPremultiplied : afDefined);
+    bitmap.SetAlphaFormat(afPremultiplied);
     bitmap.SetSize(w, h);
-    const TPictureSource source = PictureSourceOf(picture_);
-    for (int32_t y = 0; y < h; ++y) {
-      TPixelView row{static_cast<uint8_t*>(bitmap.ScanLine(y)), w, 1, 0, TPixelLayout::Bgra32};
-      ConvertPixels(row, 0, 0, source, 0, y, w, 1, {});
-    }
-    bitmap.Changed(&bitmap);
-    return;
-  }
-  bitmap.SetAlphaFormat(afIgnored);
-  bitmap.SetPixelFormat(BitmapPixelFormat());
-  bitmap.SetSize(w, h);
-  if (HPALETTE palette = CopyPaletteForBitmap()) bitmap.SetPalette(palette);
-  if (mode == 1) {
-    const TChunktRNS* trns = picture_.Chunks().Find<TChunktRNS>();
-    bitmap.SetTransparent(trns != nullptr);
-    if (trns) bitmap.SetTransparentColor(TColor(trns->TransparentColor));
+  } else {
+    bitmap.SetAlphaFormat(afIgnored);
+    bitmap.SetPixelFormat(BitmapPixelFormat());
+    bitmap.SetSize(w, h);
+    if (HPALETTE palette = CopyPaletteForBitmap()) bitmap.SetPalette(palette);
   }
   HDC dest = bitmap.Canvas().Handle();
-  SetStretchBltMode(dest, COLORONCOLOR);
-  if (header->ColorType == kPngDeviceBitmap) {
-    if (dc_) BitBlt(dest, 0, 0, w, h, dc_, 0, 0, SRCCOPY);
+  if (mode != 1) {
+    // Drawn as the picture shows: its opacity and grey mode go along. The
+    // draw leaves the picture as it is (it only decodes and reads).
+    const_cast<TPngImage*>(this)->DrawWith(
+        dest, {.Dest = {0, 0, w, h}, .Source = {0, 0, w, h}, .Alpha = AlphaBlendValue(), .Gray = GrayMode()});
   } else {
-    StretchDIBits(dest, 0, 0, w, h, 0, 0, w, h, header->PixelData.Data(),
-                  reinterpret_cast<const BITMAPINFO*>(&header->PixelInfo), DIB_RGB_COLORS, SRCCOPY);
+    const TChunktRNS* trns = picture_.Chunks().Find<TChunktRNS>();
+    bitmap.SetTransparent(trns != nullptr);
+    if (trns) bitmap.SetTransparentColor(TColor(KeyColour(*trns)));
+    const int previous_mode = SetStretchBltMode(dest, COLORONCOLOR);
+    if (header->ColorType == kPngDeviceBitmap) {
+      if (dc_) BitBlt(dest, 0, 0, w, h, dc_, 0, 0, SRCCOPY);
+    } else {
+      StretchDIBits(dest, 0, 0, w, h, 0, 0, w, h, header->PixelData.Data(),
+                    reinterpret_cast<const BITMAPINFO*>(&header->PixelInfo), DIB_RGB_COLORS, SRCCOPY);
+    }
+    if (previous_mode) SetStretchBltMode(dest, previous_mode);
   }
   GdiFlush();
   bitmap.Canvas().Changed();

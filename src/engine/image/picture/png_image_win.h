@@ -177,6 +177,13 @@ class TPngImage : public TRdGraphic {
   friend class TPngImageCanvas;
   friend class TScratchImagePool;
   void CheckExactClass() const;
+  bool IsDeviceBitmap() const {
+    return picture_.Header() && picture_.Header()->ColorType == kPngDeviceBitmap;
+  }
+  // The device bitmap's pixels as a 32-bit picture in memory: premultiplied
+  // ones as they are, the others opaque. False when no copy can be made.
+  bool ReadDevicePixels(TPngPicture& into);
+  void ResizeDeviceBitmap(int32_t width, int32_t height, int32_t top, int32_t left, uint8_t alpha_fill);
   void RestoreSavedState(bool refresh);
   // Frees the DC, section and palette in their order (pixels are lost
   // unless moved first).
@@ -191,6 +198,8 @@ class TPngImage : public TRdGraphic {
   // The colour key of a grey, truecolour or device picture with a
   // transparent colour; false for other pictures.
   bool DrawingKey(uint32_t& key) const;
+  // The transparent colour as the picture's pixels are read back.
+  uint32_t KeyColour(const TChunktRNS& trns) const;
   // The picture as the kernels read it; a device-bitmap picture through a
   // 32-bit copy held by `holder`. False when no copy can be made.
   bool KernelSource(TPngImagePtr& holder, TPictureSource& source);

@@ -163,7 +163,10 @@ void TPngPicture::Clear() {
 
 void TPngPicture::CreateBlank(uint8_t color_type, uint8_t bit_depth, bool want_32bit, int32_t height, int32_t width) {
   const bool device = color_type == kPngDeviceBitmap;
-  if (device) bit_depth = 8;
+  // PNG has colours with alpha only at 8 and 16 bits: narrower requests get
+  // the 8-bit form, which every pixel operation and the file can hold.
+  const bool with_alpha = color_type == kPngGreyAlpha || color_type == kPngTrueColorAlpha;
+  if (device || (with_alpha && (bit_depth == 1 || bit_depth == 2 || bit_depth == 4))) bit_depth = 8;
   if (!device && !IsValidPngDepth(color_type, bit_depth))
     RaisePng<EPngInvalidColorType>(u"Invalid colour type or bit depth for a new PNG image.");
   if (width < 0 || height < 0 || width > kPngMaxSide || height > kPngMaxSide)
@@ -215,16 +218,23 @@ void TPngPicture::EnsureDecoded() const {
   }
 }
 
-void TPngPicture::DecodePrivately() const {
-  TChunkIDAT* idat = chunks_.Find<TChunkIDAT>();
+void TPngPicture::DecodePrivately() const { DecodeList(chunks_, GammaTable); }
+
+void TPngPicture::DecodeList(TPNGList& list, const uint8_t gamma[256]) {
+  TChunkIDAT* idat = list.Find<TChunkIDAT>();
   if (!idat || !idat->HasRun()) return;
-  TChunkIHDR& header = *Header();
-  header.SetPaletteColors(chunks_, GammaTable);
-  header.PrepareLayout(false, false);  // every byte is written, or all zeroed on failure
+  TChunkIHDR& header = *list.Header();
+  header.SetPaletteColors(list, gamma);
+  try {
+    header.PrepareLayout(false, false);  // every byte is written, or all zeroed on failure
+    DecodeCapturedRun(idat->Run, idat->FirstLength, header);
+  } catch (...) {
+    // Undecoded, the compressed copy kept: a later use tries again.
+    header.FreePixels();
+    throw;
+  }
   // Decoded once: the compressed copy goes.
-  const TCompressedRun run = std::move(idat->Run);
-  idat->Run.clear();
-  DecodeCapturedRun(run, idat->FirstLength, header);
+  TCompressedRun().swap(idat->Run);
 }
 
 namespace {
@@ -321,7 +331,7 @@ void TPngPicture::TakeOver(TPngPicture& other) {
 
 bool TPngPicture::Is32Bit() const {
   const TChunkIHDR* header = Header();
-  return header && header->LayoutBits() == 32;
+  return header && header->ColorType != kPngDeviceBitmap && header->LayoutBits() == 32;
 }
 
 bool TPngPicture::ConvertTrueColorTo32Bit() {
@@ -617,13 +627,14 @@ void TPngPicture::LoadFromStream(TStream& stream) {
     hold = shared_list->ShareByStream(HeaderBytesOf(*list.Header()), run);
     if (!hold) idat->Run = std::move(*run);
   }
+  // Decoded before it replaces this picture: a failure leaves it as it was.
+  if (!hold) DecodeList(list, gamma);
   chunks_ = std::move(list);
   shared_ = std::move(hold);
   std::memcpy(GammaTable, gamma, sizeof gamma);
   std::memcpy(InverseGammaTable, inverse, sizeof inverse);
   Options = options;
   AlphaMode = TPngAlphaMode::Straight;
-  if (!shared_) EnsureDecoded();
 }
 
 void TPngPicture::UpdateSkinOptionsChunk() const {

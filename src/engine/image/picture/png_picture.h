@@ -62,7 +62,8 @@ class TPngPicture {
   // (2^depth entries, grey levels for grey types), IDAT and IEND. Colour
   // types 0, 2, 3, 4, 6 and 240 (always depth 8, no pixels here: the device
   // side makes them) with depths 1, 2, 4, 8, 16, except type 3 at 16 and type
-  // 2 or 6 below 8 (type 4 below 8 too, as PNG has none): EPngInvalidColorType.
+  // 2 below 8: EPngInvalidColorType. Types 4 and 6 below 8 bits (PNG has
+  // none) are made at 8 bits.
   // Sides above 65535 or negative: EPngInvalidSize.
   void CreateBlank(uint8_t color_type, uint8_t bit_depth, bool want_32bit, int32_t height, int32_t width);
 
@@ -91,6 +92,8 @@ class TPngPicture {
   // picture now is 32-bit; false without header or pixels, or for a type
   // only the device side can convert.
   bool ConvertTrueColorTo32Bit();
+  // 32-bit pixels in memory (the device-bitmap type keeps its pixels in the
+  // device and has none here).
   bool Is32Bit() const;
 
   // Every alpha value = `value`: grey and truecolour pictures gain an alpha
@@ -149,6 +152,9 @@ class TPngPicture {
   // Decoding of an attached picture through its entry's claims.
   void DecodeShared() const;
   void DecodePrivately() const;
+  // Decodes the captured run of `list` into its header's buffers, the run
+  // freed after; on failure the pixels are freed and the run kept.
+  static void DecodeList(TPNGList& list, const uint8_t gamma[256]);
   // The attachment; declared first so that it is released after the chunks
   // it lends buffers to.
   mutable TSharedImageHold shared_;

@@ -2,6 +2,7 @@
 
 #include <float.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +52,13 @@ TSources& Sources() {
 
 bool IsBracketed(const String& name) { return name.size() >= 2 && name.front() == u'[' && name.back() == u']'; }
 
+// Picture data are written in one piece: a size that does not fit the
+// stream's count is refused before anything is read or allocated.
+void CheckDataSize(uint64_t size, const String& key) {
+  if (size > uint64_t(INT32_MAX))
+    throw EStreamError(u"The picture data of " + key + u" are too large (" + UIntToStr(size) + u" bytes).");
+}
+
 void CopyFromStart(TStream& stream, const void* bytes, size_t size) {
   stream.SetPosition(0);
   if (size > 0) stream.WriteBuffer(bytes, int32_t(size));
@@ -58,9 +66,11 @@ void CopyFromStart(TStream& stream, const void* bytes, size_t size) {
 
 bool ReadLocalFile(TStream& stream, const String& path) {
   if (!FileExists(path)) return false;
-  TMemoryStream file;
-  file.LoadFromFile(path);
-  CopyFromStart(stream, file.Memory(), size_t(file.Size()));
+  TFileStream file(path, fmOpenRead | fmShareDenyWrite);
+  CheckDataSize(uint64_t(file.Size()), path);
+  TMemoryStream bytes;
+  bytes.LoadFromStream(file);
+  CopyFromStart(stream, bytes.Memory(), size_t(bytes.Size()));
   return true;
 }
 
@@ -75,6 +85,7 @@ void FetchFromProvider(TStream& stream, TPictureFetchFunction function, const St
     size_error = u"unknown error";
   }
   if (size == 0) return;
+  CheckDataSize(size, key);
   std::unique_ptr<uint8_t[]> buffer;
   try {
     buffer.reset(new uint8_t[size]);
@@ -104,18 +115,16 @@ TRdGraphic* MakeRdgPicture(TResolverState& state, const String& name) {
 TRdGraphic* MakePngPicture(TResolverState& state, const String& name) {
   TGraphicPtr image(CreateObject<TPngImage>());
   auto* picture = static_cast<TRdGraphic*>(image.get());
-  TMemoryStream data;
-  FetchPictureData(data, name);
-  if (data.Size() == 0) {
-    state.cache.emplace(name, std::move(image));
-    return picture;
-  }
-  data.SetPosition(0);
   try {
-    picture->LoadFromStream(data);
+    TMemoryStream data;
+    FetchPictureData(data, name);
+    if (data.Size() > 0) {
+      data.SetPosition(0);
+      picture->LoadFromStream(data);
+    }
   } catch (...) {
-    // Said once: every later paint gets the empty picture instead of the
-    // same error again.
+    // Said once, whatever failed (the source or the data): every later
+    // paint gets the empty picture instead of the same error again.
     state.cache.emplace(name, CreateGraphic(&TPngImage::StaticClass()));
     throw;
   }

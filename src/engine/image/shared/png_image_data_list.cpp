@@ -1,5 +1,6 @@
 #include "engine/image/shared/png_image_data_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -162,6 +163,9 @@ TSharedImageHold TPngImageDataList::ShareByContent(TChunkIHDR& source, TSharedIm
     for (TSharedBuffer which : kBuffers)
       if (TPngBuffer& buffer = BufferOf(source, which)) buffer.Borrow(entry->Buffer(which), buffer.Size);
   } else {
+    // Room first: once the buffers moved into the entry, nothing may fail
+    // (a failed insert would free what the source still points to).
+    if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<size_t>(16, 2 * entries_.capacity()));
     auto made = std::make_unique<TPngImageData>(key);
     made->ref_count_ = -1;
     for (TSharedBuffer which : kBuffers) {

@@ -1,17 +1,21 @@
 // Nine-grid drawing on DCs under Wine: a 30 x 30 picture of nine one-colour
 // cells (margins 10) drawn in each mode by each kind of graphic into a
 // 32-bit DIB section, against the planner's cells; opacity 0; the DC's
-// state afterwards.
+// state afterwards; blended drawing on a canvas at half opacity.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/dib_surface.h"
 #include "engine/image/design/nine_grid_draw_win.h"
 #include "engine/image/design/nine_grid_plan.h"
 #include "engine/image/picture/png_image_win.h"
+#include "engine/image/rdg/rdg_image_win.h"
+#include "rtl/stringlist.h"
 #include "vcl/bitmap.h"
+#include "vcl/canvas.h"
 #include "vcl/icon.h"
 
 namespace {
@@ -137,6 +141,70 @@ TEST(NineGridDrawing, OpacityZeroDrawsNothingAndHalfOpacityBlends) {
     DrawNineGrid(options, surface.dc(), graphic.get(), sdmStretch, 0, 0, 0, 0, {0, 0, 30, 30});
     EXPECT_NEAR(int(surface.Rgb(1, 1) >> 16), 128, 1) << KindName(kind) << ": red at half opacity";
   }
+}
+
+// Drawn whole on a canvas below full opacity, every kind of graphic blends
+// as it draws at full opacity: bitmaps without alpha keep the opacity and an
+// RDG picture with margins keeps its grid.
+TEST(NineGridDrawing, DrawBlendedOnACanvasBlendsEveryKindOfGraphicAsItDrawsWhole) {
+  TGraphicPtr png = MakeGraphic(TGraphicKind::Png);
+  const TRdgNameResolver previous = SetRdgNameResolver(
+      [&](const String& name) -> TRdGraphic* { return name == u"grid.png" ? static_cast<TRdGraphic*>(png.get()) : nullptr; });
+  TRdgImage rdg;
+  TStringList lines;
+  lines.Add(u"imgname=grid.png");
+  lines.Add(u"imgopt=10,10,10,10,1");
+  rdg.ApplyValues(&lines, false, true);
+
+  struct Kind {
+    const char* name;
+    TGraphic* graphic;
+  };
+  TGraphicPtr bitmap32 = MakeGraphic(TGraphicKind::Bitmap32), keyed = MakeGraphic(TGraphicKind::TransparentBitmap),
+              plain = MakeGraphic(TGraphicKind::PlainBitmap);
+  const Kind kinds[] = {{"TPngImage", png.get()},
+                        {"32-bit TBitmap", bitmap32.get()},
+                        {"transparent TBitmap", keyed.get()},
+                        {"24-bit TBitmap", plain.get()},
+                        {"RDG picture with margins", &rdg}};
+  const TRect rect{2, 3, 2 + 71, 3 + 45};
+  constexpr uint32_t kBackground = 0x204060;
+  const auto draw = [&](TGraphic* graphic, uint8_t opacity, DibSurface& surface) {
+    TCanvas canvas;
+    canvas.SetHandle(surface.dc());
+    TDrawOptions options;
+    options.Opacity = opacity;
+    DrawBlended(options, &canvas, graphic, nullptr, nullptr, rect);
+    canvas.SetHandle(nullptr);
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    DibSurface whole(80, 50, 0xFF000000 | kBackground), half(80, 50, 0xFF000000 | kBackground);
+    draw(kind.graphic, 255, whole);
+    draw(kind.graphic, 128, half);
+    int wrong = 0;
+    std::string first;
+    for (int32_t y = 0; y < 50; ++y)
+      for (int32_t x = 0; x < 80; ++x)
+        for (int shift : {0, 8, 16}) {
+          const int under = int(kBackground >> shift & 0xFF), over = int(whole.Rgb(x, y) >> shift & 0xFF);
+          const int expected = under + (over - under) * 128 / 255, got = int(half.Rgb(x, y) >> shift & 0xFF);
+          if (std::abs(got - expected) > 2 && !wrong++)
+            first = "(" + std::to_string(x) + "," + std::to_string(y) + ") " + std::to_string(got) + " for " +
+                    std::to_string(expected);
+        }
+    EXPECT_EQ(wrong, 0) << "first at " << first;
+  }
+  // The full-opacity RDG picture kept its grid: corners of 10 x 10.
+  DibSurface surface(80, 50, 0xFF000000 | kBackground);
+  draw(&rdg, 255, surface);
+  std::vector<uint32_t> expected(80 * 50, kBackground);
+  ExpectedPicture(rect, sdmStretch, false, expected, 80);
+  int differing = 0;
+  for (int32_t y = 0; y < 50; ++y)
+    for (int32_t x = 0; x < 80; ++x) differing += surface.Rgb(x, y) != expected[size_t(y * 80 + x)];
+  EXPECT_EQ(differing, 0);
+  SetRdgNameResolver(previous);
 }
 
 TEST(NineGridDrawing, DrawDesignStretchesWholeOrByCellsAndGivesTheDcItsStateBack) {

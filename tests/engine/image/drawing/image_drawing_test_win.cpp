@@ -28,7 +28,7 @@
 #include "engine/image/pixels/vector_level.h"
 #include "engine/image/png/png_errors.h"
 #include "engine/image/shared/image_diagnostics.h"
-#include "failing_allocation.h"
+#include "support/failing_allocation.h"
 #include "test_surface_win.h"
 
 namespace {
@@ -417,6 +417,49 @@ TEST(ImageDrawing, DestinationsAt32767AndScaledSourcesAboveAMillionPixels) {
 }
 
 // ---- Faults mended -----------------------------------------------------------------
+
+// Grey levels and palette entries are shown through the file's gamma; the
+// transparent level or entry leaves the background, every other pixel shows
+// its colour, by the kernels and by the device's transparent copy alike.
+TEST(ImageDrawing, KeysOfGammaCorrectedPicturesLeaveExactlyTheirPixels) {
+  for (const char* name : {"testpngs/gray-1-linear-tRNS.png", "testpngs/gray-2-linear-tRNS.png",
+                           "testpngs/gray-4-linear-tRNS.png", "testpngs/gray-8-linear-tRNS.png",
+                           "testpngs/palette-1-linear-tRNS.png", "pngsuite/ftbbn3p08.png"}) {
+    SCOPED_TRACE(name);
+    TPngImagePtr image = LoadCorpus(name);
+    ASSERT_FALSE(image->Empty());
+    ASSERT_EQ(image->TransparencyMode(), 1);
+    const TChunkIHDR& header = *image->Picture().Header();
+    const TChunktRNS& trns = *image->Picture().Chunks().Find<TChunktRNS>();
+    const uint32_t key = header.ColorType == kPngIndexed ? uint32_t(trns.TransparentIndex) : trns.KeyGrey;
+    const int bits = header.LayoutBits();
+    const int32_t w = std::min(image->Width(), 40), h = std::min(image->Height(), 30);
+    for (TSurfaceKind kind : {TSurfaceKind::Dib32, TSurfaceKind::DeviceBitmap}) {
+      TTestSurface surface(kind, 40, 30);
+      surface.Write(std::vector<uint8_t>(4 * 40 * 30, 3));
+      Draw(*image, surface.Dc(), {0, 0, w, h, 0, 0, w, h});
+      const std::vector<uint8_t> after = surface.Read();
+      int keyed = 0, wrong = 0;
+      std::string first;
+      for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = image->Picture().ReadPixelLine(y);
+        for (int32_t x = 0; x < w; ++x) {
+          const int bit = x * bits;
+          const uint32_t sample = uint32_t(row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+          const TPngRgbQuad& c = header.PixelInfo.Colors[sample];
+          const uint8_t expected[3] = {sample == key ? uint8_t(3) : c.Blue, sample == key ? uint8_t(3) : c.Green,
+                                       sample == key ? uint8_t(3) : c.Red};
+          keyed += sample == key;
+          const uint8_t* got = &after[4 * size_t(y * 40 + x)];
+          if (std::memcmp(got, expected, 3) != 0 && !wrong++)
+            first = "(" + std::to_string(x) + "," + std::to_string(y) + ") level " + std::to_string(sample);
+        }
+      }
+      EXPECT_GT(keyed, 0);
+      EXPECT_EQ(wrong, 0) << "on a " << SurfaceName(kind) << ", first at " << first;
+    }
+  }
+}
 
 TEST(ImageDrawing, PaletteTransparencyIsDrawnNotDropped) {
   for (const char* name : {"testpngs/palette-8-tRNS.png", "pngsuite/ftp1n3p08.png"}) {

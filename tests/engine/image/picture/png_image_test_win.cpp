@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "support/dib_surface.h"
@@ -14,6 +17,7 @@
 #include "engine/image/png/png_errors.h"
 #include "rtl/reader.h"
 #include "rtl/writer.h"
+#include "vcl/colors.h"
 #include "vcl/file_formats.h"
 #include "vcl/handle_owners.h"
 #include "vcl/icon.h"
@@ -249,6 +253,7 @@ TEST(PngImageDevice, PixelsMoveBackToMemoryWhenTheDcGoes) {
 }
 
 TEST(PngImageCopies, StraightAndPremultipliedAlphaGoIntoABitmapMarkedForWhatItHolds) {
+  // Drawn onto transparent black: the bitmap holds premultiplied colours.
   for (bool premultiplied : {false, true}) {
     SCOPED_TRACE(premultiplied);
     TPngImagePtr image = NewImage(kPngTrueColorAlpha, 8, false, 3, 2);
@@ -262,15 +267,46 @@ TEST(PngImageCopies, StraightAndPremultipliedAlphaGoIntoABitmapMarkedForWhatItHo
     TBitmap bitmap;
     bitmap.Assign(image.get());
     EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
-    EXPECT_EQ(bitmap.AlphaFormat(), premultiplied ? afPremultiplied : afDefined);
-    EXPECT_EQ(PixelBits(bitmap, 1, 1), premultiplied ? 0x80204010u : 0x80204080u);
+    EXPECT_EQ(bitmap.AlphaFormat(), afPremultiplied);
+    EXPECT_EQ(PixelBits(bitmap, 1, 1), premultiplied ? 0x80204010u : 0x80102040u);
     EXPECT_EQ(PixelBits(bitmap, 0, 0), 0u);
 
     TPngImagePtr back(CreateObject<TPngImage>());
     back->Assign(&bitmap);
     EXPECT_EQ(back->Picture().Header()->ColorType, kPngTrueColorAlpha);
-    EXPECT_EQ(back->AlphaMode(), premultiplied ? TPngAlphaMode::Premultiplied : TPngAlphaMode::Straight);
-    EXPECT_EQ(uint32_t(back->GetPixel(1, 1)), premultiplied ? 0x80104020u : 0x80804020u);
+    EXPECT_EQ(back->AlphaMode(), TPngAlphaMode::Premultiplied);
+    EXPECT_EQ(uint32_t(back->GetPixel(1, 1)), premultiplied ? 0x80104020u : 0x80402010u);
+  }
+}
+
+// A bitmap copy shows the picture as it is drawn: its opacity and grey mode
+// go along, over black.
+TEST(PngImageCopies, ABitmapCopyHasThePicturesOpacityAndGreyMode) {
+  for (bool with_alpha : {false, true}) {
+    for (bool gray : {false, true}) {
+      SCOPED_TRACE(std::string(with_alpha ? "alpha" : "opaque") + (gray ? ", grey" : ""));
+      TPngImagePtr image = NewImage(with_alpha ? kPngTrueColorAlpha : kPngTrueColor, 8, false, 2, 1);
+      image->SetPixel(0, 0, clRed);
+      if (with_alpha) image->GetAlphaLine(0)[0] = 255;
+      image->SetAlphaBlendValue(gray ? 255 : 128);
+      image->SetGrayMode(gray);
+      TBitmap bitmap;
+      bitmap.Assign(image.get());
+      ASSERT_EQ(bitmap.PixelFormat(), with_alpha ? pf32bit : pf24bit);
+      const uint32_t rgb = uint32_t(ColorToRGB(bitmap.Canvas().Pixels(0, 0)));
+      const int red = int(rgb & 0xFF), green = int(rgb >> 8 & 0xFF), blue = int(rgb >> 16 & 0xFF);
+      if (gray) {
+        EXPECT_GT(red, 0);
+        EXPECT_EQ(green, red);
+        EXPECT_EQ(blue, red);
+      } else {
+        EXPECT_NEAR(red, 128, 1);
+        EXPECT_EQ(green + blue, 0);
+      }
+      if (with_alpha) {
+        EXPECT_NEAR(int(PixelBits(bitmap, 0, 0) >> 24), gray ? 255 : 128, 1);
+      }
+    }
   }
 }
 
@@ -356,9 +392,36 @@ TEST(PngImageCopies, IconsWithAlphaAndWithOnlyAMask) {
   EXPECT_EQ(uint32_t(image->GetPixel(0, 1)), 0xFF0000FFu);
   EXPECT_EQ(uint32_t(image->GetPixel(1, 1)), 0u);
   EXPECT_EQ(uint32_t(image->GetPixel(0, 0)), 0u);
+
+  // Loaded into an image that shares its pixels with another, keeping its
+  // type: the other keeps its pixels.
+  TPngImagePtr twin = NewImage(kPngTrueColorAlpha, 8, true, 4, 4);
+  twin->SetPixel(0, 1, TColor(0x00336699));
+  TPngImagePtr sharing(CreateObject<TPngImage>());
+  sharing->Assign(twin.get());
+  ASSERT_NE(sharing->Picture().SharedData(), nullptr);
+  ASSERT_TRUE(sharing->LoadFromIcon(masked.Handle(), false));
+  EXPECT_EQ(uint32_t(sharing->GetPixel(0, 1)), 0xFF0000FFu);
+  EXPECT_EQ(uint32_t(twin->GetPixel(0, 1)), 0xFF336699u);
   DeleteObject(mask);
   DeleteObject(mask2);
   DeleteObject(color);
+}
+
+TEST(PngImageDevice, AlphaForNarrowGreyKeepsThePixelsInTheDc) {
+  for (uint8_t depth : {1, 2, 4}) {
+    SCOPED_TRACE(depth);
+    TPngImagePtr image = NewImage(kPngGrey, depth, false, 5, 3, true);
+    image->SetPixel(1, 1, clWhite);
+    image->SetAllAlpha(200);
+    ASSERT_TRUE(image->HasDeviceContext());
+    ::SetPixel(image->DeviceContext(), 3, 2, RGB(255, 255, 255));
+    GdiFlush();
+    EXPECT_EQ(uint32_t(image->GetPixel(3, 2)) & 0xFFFFFF, 0xFFFFFFu) << "drawing on the DC reaches the pixels";
+    EXPECT_EQ(uint32_t(image->GetPixel(1, 1)) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(uint32_t(image->GetPixel(0, 0)) & 0xFFFFFF, 0u);
+    EXPECT_EQ(image->Picture().ReadAlphaLine(2)[3], 200);
+  }
 }
 
 TEST(PngImagePixels, ReadAndWrittenThroughTheFrameworkColoursPerType) {
@@ -501,6 +564,140 @@ TEST(PngImagePicture, StreamsThroughAFormPropertyAndDrawsWithTheCanvas) {
   canvas.Draw(1, 0, loaded, 128);
   EXPECT_EQ(surface.Pixel(2, 0), 0xFFFF7F7Fu) << "opacity 128";
   canvas.SetHandle(nullptr);
+}
+
+// ---- Pictures whose pixels only a device bitmap holds (colour type 240).
+
+// 6 x 4 pixels as the device holds them (0xAARRGGBB): with AlphaMode 1
+// premultiplied colours under their alpha, with AlphaMode 0 colours whose
+// alpha byte means nothing.
+constexpr int32_t kDeviceW = 6, kDeviceH = 4;
+uint32_t DevicePixel(bool premultiplied, int32_t x, int32_t y) {
+  if (!premultiplied) return 0x11000000u | uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 0x90;
+  const uint32_t alpha = 0x40 + uint32_t(x * 0x20);
+  return alpha << 24 | (alpha * uint32_t(x + 1) / 7) << 16 | (alpha * uint32_t(y + 1) / 5) << 8 | alpha / 2;
+}
+// What the pixels are as 32-bit ones in memory: the others are opaque.
+uint32_t MemoryPixel(bool premultiplied, int32_t x, int32_t y) {
+  const uint32_t p = DevicePixel(premultiplied, x, y);
+  return premultiplied ? p : p | 0xFF000000u;
+}
+
+TPngImagePtr DeviceBitmapPicture(bool premultiplied) {
+  TPngImagePtr image = NewImage(kPngDeviceBitmap, 8, false, kDeviceW, kDeviceH);
+  image->SetAlphaMode(premultiplied ? TPngAlphaMode::Premultiplied : TPngAlphaMode::Straight);
+  std::vector<uint32_t> pixels;
+  for (int32_t y = 0; y < kDeviceH; ++y)
+    for (int32_t x = 0; x < kDeviceW; ++x) pixels.push_back(DevicePixel(premultiplied, x, y));
+  BITMAPINFOHEADER info{sizeof info, kDeviceW, -kDeviceH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  SetDIBitsToDevice(image->DeviceContext(), 0, 0, kDeviceW, kDeviceH, 0, 0, 0, kDeviceH, pixels.data(),
+                    reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  GdiFlush();
+  return image;
+}
+
+// The same pixels as a 32-bit picture in memory.
+TPngImagePtr MemoryPicture(bool premultiplied) {
+  TPngImagePtr image = NewImage(kPngTrueColorAlpha, 8, true, kDeviceW, kDeviceH);
+  image->SetAlphaMode(premultiplied ? TPngAlphaMode::Premultiplied : TPngAlphaMode::Straight);
+  for (int32_t y = 0; y < kDeviceH; ++y)
+    for (int32_t x = 0; x < kDeviceW; ++x)
+      reinterpret_cast<uint32_t*>(image->GetPixelLine(y))[x] = MemoryPixel(premultiplied, x, y);
+  return image;
+}
+
+// Differences between the 32-bit pixels of `image` (in memory) and those of
+// `expected`, as "(x,y) got/wanted" for the first, or "".
+std::string MemoryDifferences(TPngImage& image, TPngImage& expected) {
+  if (!image.Picture().Is32Bit()) return "not 32-bit in memory";
+  if (image.Width() != expected.Width() || image.Height() != expected.Height()) return "another size";
+  for (int32_t y = 0; y < image.Height(); ++y)
+    for (int32_t x = 0; x < image.Width(); ++x) {
+      const uint32_t got = reinterpret_cast<const uint32_t*>(image.Picture().ReadPixelLine(y))[x];
+      const uint32_t want = reinterpret_cast<const uint32_t*>(expected.Picture().ReadPixelLine(y))[x];
+      if (got != want) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d,%d) %08X/%08X", int(x), int(y), unsigned(got), unsigned(want));
+        return text;
+      }
+    }
+  return "";
+}
+
+// A device-bitmap picture's pixels through a copy converted to 32 bits.
+std::string DeviceDifferences(TPngImage& image, TPngImage& expected) {
+  TPngImagePtr copy(CreateObject<TPngImage>());
+  copy->Assign(&image);
+  if (!copy->ConvertTo32Bit()) return "no conversion";
+  return MemoryDifferences(*copy, expected);
+}
+
+TEST(PngImageDevice, DeviceBitmapPicturesGiveTheirPixelsToEveryOperation) {
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied ? "AlphaMode 1" : "AlphaMode 0");
+    TPngImagePtr expected = MemoryPicture(premultiplied);
+
+    TPngImagePtr converted = DeviceBitmapPicture(premultiplied);
+    ASSERT_TRUE(converted->ConvertTo32Bit());
+    EXPECT_EQ(converted->Picture().Header()->ColorType, kPngTrueColorAlpha);
+    EXPECT_EQ(MemoryDifferences(*converted, *expected), "") << "ConvertTo32Bit";
+
+    TPngImagePtr copy(CreateObject<TPngImage>());
+    copy->Assign(DeviceBitmapPicture(premultiplied).get());
+    EXPECT_EQ(copy->Picture().Header()->ColorType, kPngDeviceBitmap);
+    EXPECT_EQ(DeviceDifferences(*copy, *expected), "") << "Assign";
+
+    TPngImagePtr alpha = DeviceBitmapPicture(premultiplied);
+    alpha->SetAllAlpha(77);
+    for (int32_t y = 0; y < kDeviceH; ++y)
+      for (int32_t x = 0; x < kDeviceW; ++x)
+        reinterpret_cast<uint32_t*>(expected->GetPixelLine(y))[x] = (MemoryPixel(premultiplied, x, y) & 0xFFFFFF) | 77u << 24;
+    EXPECT_EQ(MemoryDifferences(*alpha, *expected), "") << "SetAllAlpha";
+    expected = MemoryPicture(premultiplied);
+
+    TPngImagePtr blurred = DeviceBitmapPicture(premultiplied);
+    EXPECT_NO_THROW(blurred->Blur(2, 0, 0, 0, 0));
+    expected->Blur(2, 0, 0, 0, 0);
+    EXPECT_EQ(MemoryDifferences(*blurred, *expected), "") << "Blur";
+    expected = MemoryPicture(premultiplied);
+
+    // Saved as the 32-bit twin is (the file holds straight colours).
+    TPngImagePtr loaded[2];
+    for (TPngImagePtr& image : loaded) {
+      TMemoryStream stream;
+      const TPngImagePtr saved = &image == &loaded[0] ? DeviceBitmapPicture(premultiplied) : MemoryPicture(premultiplied);
+      EXPECT_NO_THROW(saved->SaveToStream(stream));
+      stream.SetPosition(0);
+      image.reset(CreateObject<TPngImage>());
+      image->LoadFromStream(stream);
+      ASSERT_TRUE(image->ConvertTo32Bit());
+    }
+    EXPECT_EQ(MemoryDifferences(*loaded[0], *loaded[1]), "") << "SaveToStream";
+
+    for (bool to_memory : {false, true}) {
+      TPngImagePtr resized = DeviceBitmapPicture(premultiplied);
+      resized->ResizeEx(kDeviceW + 2, kDeviceH + 1, 1, 2, to_memory, 200);
+      TPngImagePtr reference = MemoryPicture(premultiplied);
+      // A device bitmap without alpha reads back opaque wherever it was filled.
+      reference->ResizeEx(kDeviceW + 2, kDeviceH + 1, 1, 2, true, premultiplied || to_memory ? 200 : 255);
+      EXPECT_EQ(resized->Picture().Header()->ColorType, to_memory ? kPngTrueColorAlpha : kPngDeviceBitmap);
+      EXPECT_EQ(to_memory ? MemoryDifferences(*resized, *reference) : DeviceDifferences(*resized, *reference), "")
+          << "ResizeEx, to memory " << to_memory;
+    }
+
+    // Drawn onto a DIB section as its 32-bit twin is.
+    TPngImagePtr device = DeviceBitmapPicture(premultiplied);
+    for (uint8_t opacity : {255, 128}) {
+      DibSurface got(10, 8, 0xFF203040), want(10, 8, 0xFF203040);
+      device->DrawEx(got.dc(), 1, 0, psfDefault, false, opacity, kDeviceH, kDeviceW, 0, 0, kDeviceH, kDeviceW, 2);
+      expected->DrawEx(want.dc(), 1, 0, psfDefault, false, opacity, kDeviceH, kDeviceW, 0, 0, kDeviceH, kDeviceW, 2);
+      int differing = 0;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) differing += got.Rgb(x, y) != want.Rgb(x, y);
+      EXPECT_EQ(differing, 0) << "drawn at opacity " << int(opacity);
+      EXPECT_GT(got.CountOther(0, 0, 10, 8, 0x203040), 0);
+    }
+  }
 }
 
 }  // namespace

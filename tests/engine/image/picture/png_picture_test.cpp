@@ -176,6 +176,9 @@ TEST(PngPicture, CreateBlankAcceptsEveryPngPairAndTheDeviceType) {
       {3, 4, false, 4, false, 16},   {3, 8, false, 8, false, 256}, {4, 8, false, 8, true, 256},
       {4, 16, false, 8, true, 256},  {6, 8, false, 24, true, 0},   {6, 8, true, 32, false, 0},
       {6, 16, true, 32, false, 0},   {240, 1, false, 32, false, 0},
+      // Grey and truecolour with alpha below 8 bits are kept in their 8-bit form.
+      {4, 1, false, 8, true, 256},   {4, 2, false, 8, true, 256},  {4, 4, false, 8, true, 256},
+      {6, 1, false, 24, true, 0},    {6, 2, true, 32, false, 0},   {6, 4, false, 24, true, 0},
   };
   for (const TCase& c : accepted) {
     SCOPED_TRACE(testing::Message() << int(c.Type) << "/" << int(c.Depth));
@@ -199,9 +202,18 @@ TEST(PngPicture, CreateBlankAcceptsEveryPngPairAndTheDeviceType) {
     }
     for (size_t i = 0; i < header->PixelData.Size; ++i) ASSERT_EQ(header->PixelData.Data()[i], 0);
     for (size_t i = 0; i < header->AlphaData.Size; ++i) ASSERT_EQ(header->AlphaData.Data()[i], 0);
+    if (c.Type == 4 || c.Type == 6) {
+      EXPECT_EQ(header->BitDepth, c.Depth < 8 ? 8 : c.Depth);
+      TMemoryStream file;
+      Save(picture, file);
+      file.SetPosition(0);
+      TPngPicture back;
+      EXPECT_NO_THROW(back.LoadFromStream(file)) << "saved as a PNG file";
+      EXPECT_EQ(back.Width(), 7);
+    }
   }
-  const std::pair<uint8_t, uint8_t> refused[] = {{3, 16}, {2, 1}, {2, 2}, {2, 4}, {6, 4},
-                                                 {4, 2},  {1, 8}, {5, 8}, {0, 3}, {0, 32}};
+  const std::pair<uint8_t, uint8_t> refused[] = {{3, 16}, {2, 1}, {2, 2}, {2, 4}, {4, 3},
+                                                 {6, 32}, {1, 8}, {5, 8}, {0, 3}, {0, 32}};
   for (auto [type, depth] : refused) {
     SCOPED_TRACE(testing::Message() << int(type) << "/" << int(depth));
     TPngPicture picture;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -138,6 +139,7 @@ struct TProvider {
   std::string data;
   bool raise_on_size = false;
   bool raise_on_data = false;
+  uint32_t announced = 0;  // a size to announce instead of the data's
   int size_calls = 0, data_calls = 0;
 };
 TProvider* g_provider = nullptr;
@@ -145,7 +147,7 @@ TProvider* g_provider = nullptr;
 void WINAPI ProviderFetch(const wchar_t*, void* buffer, uint32_t* size) {
   if (size) {
     ++g_provider->size_calls;
-    *size = uint32_t(g_provider->data.size());
+    *size = g_provider->announced ? g_provider->announced : uint32_t(g_provider->data.size());
     if (g_provider->raise_on_size) throw Exception(u"size query failed");
     return;
   }
@@ -180,6 +182,71 @@ TEST_F(PictureResolverTest, DataThatDoesNotLoadRaisesOnceThenStaysEmpty) {
   ASSERT_NE(cached, nullptr);
   EXPECT_TRUE(cached->Empty());
   EXPECT_EQ(store_.calls, 1);
+}
+
+bool RaisingHook(TStream&, const String&) { throw Exception(u"the hook failed"); }
+
+// Whatever fails, the source or the data, is raised by the first resolve
+// only: the name then stays an empty picture that is not fetched again.
+// Data of 2 GiB or more are refused before they are read.
+TEST_F(PictureResolverTest, EveryFailureIsRaisedOnceThenTheNameStaysEmpty) {
+  const std::filesystem::path folder = std::filesystem::path(WideCStr(ExecutableFolderForTest())) / "failing_files";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "locked.png", std::ios::binary) << SmallPng();
+  {
+    // Its end set past 2 GiB: the file system keeps it sparse.
+    HANDLE huge = CreateFileW((folder / "huge.png").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(huge, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = (int64_t(1) << 31) + 16;
+    EXPECT_TRUE(SetFilePointerEx(huge, end, nullptr, FILE_BEGIN) && SetEndOfFile(huge));
+    CloseHandle(huge);
+  }
+  HANDLE locked = CreateFileW((folder / "locked.png").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  TProvider provider;
+  g_provider = &provider;
+  struct Case {
+    const char* name;
+    const char16_t* picture;
+    std::function<void()> setup;
+    const char* message;  // a part of the error's text
+  };
+  const Case cases[] = {
+      {"a file that cannot be opened", u"failing_files/locked.png", [] { SetLocalPictureFilesAllowed(true); }, ""},
+      {"a file of 2 GiB", u"failing_files/huge.png", [] { SetLocalPictureFilesAllowed(true); }, "too large"},
+      {"a raising fetch hook", u"hooked.png", [] { SetPictureFetchHook(&RaisingHook); }, "the hook failed"},
+      {"a provider announcing 2 GiB", u"provided.png",
+       [&] {
+         provider.announced = uint32_t(1) << 31;
+         SetPictureFetchFunction(&ProviderFetch, kNoFetchLibrary);
+       },
+       "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    std::string raised;
+    try {
+      ResolvePicture(nullptr, c.picture);
+    } catch (const Exception& error) {
+      raised = error.what();
+    }
+    EXPECT_NE(raised, "");
+    EXPECT_NE(raised.find(c.message), std::string::npos) << raised;
+    TRdGraphic* cached = nullptr;
+    EXPECT_NO_THROW(cached = ResolvePicture(nullptr, c.picture));
+    ASSERT_NE(cached, nullptr);
+    EXPECT_TRUE(cached->Empty());
+    TearDown();
+    SetUp();
+  }
+  EXPECT_EQ(provider.data_calls, 0) << "nothing was asked of a provider whose size does not fit";
+  g_provider = nullptr;
+  CloseHandle(locked);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PictureResolverTest, BracketedNamesAreRdgPicturesFromTheirDescriptors) {

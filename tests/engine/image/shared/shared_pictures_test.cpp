@@ -1,5 +1,6 @@
 // Pictures sharing decoded data: by stream at load time, by content when
-// copied; copy-on-write for every writer; corrupt data; no list.
+// copied; copy-on-write for every writer; corrupt data; no list; memory
+// running out at each allocation of a copy or a load.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "engine/image/shared/crc64.h"
 #include "engine/image/shared/shared_data_keys.h"
 #include "shared_test_support.h"
+#include "support/failing_allocation.h"
 
 namespace {
 
@@ -269,6 +271,68 @@ TEST(SharedPictures, PicturesOutliveTheList) {
   EXPECT_EQ(Decoded(a), expected) << "the entry stays with its pictures";
   a.SetPixel(0, 0, 1);
   EXPECT_EQ(Decoded(b), expected);
+}
+
+// Runs `step` with each of its allocations in turn made to fail (then
+// `check`), until it runs through with none failing.
+void FailEachAllocationOf(const std::function<void()>& step, const std::function<void(bool failed)>& check) {
+  for (size_t n = 1; n < 1000; ++n) {
+    SCOPED_TRACE(n);
+    FailAllocationNumber(n);
+    bool raised = false;
+    try {
+      step();
+    } catch (...) {
+      raised = true;
+    }
+    const bool failed = ArmedFailureHappened();
+    FailAllocationNumber(0);
+    EXPECT_EQ(raised, failed);
+    check(failed);
+    if (!failed) {
+      EXPECT_GT(n, 1u) << "no allocation of the step could be made to fail";
+      return;
+    }
+  }
+  ADD_FAILURE() << "the step never ran through";
+}
+
+TEST(SharedPictures, ACopyThatRunsOutOfMemoryLeavesTheSourceItsOwnPixels) {
+  TSharedListScope scope;
+  uint32_t next = 1, colour = 0;
+  TPngPicture source;
+  FailEachAllocationOf(
+      [&] {
+        // New content every time, so that each copy makes a new entry.
+        source.CreateBlank(kPngTrueColorAlpha, 8, true, 8, 8);
+        colour = 0;
+        source.SetPixel(3, 3, next);
+        colour = next++;
+        TPngPicture copy;
+        copy.Assign(source);
+      },
+      [&](bool) {
+        if (!source.HasPixels()) return;
+        EXPECT_TRUE(source.SharedData() || source.Header()->PixelData.Owned()) << "pixels nobody keeps";
+        EXPECT_EQ(source.GetPixel(3, 3) & 0xFFFFFF, colour);
+      });
+}
+
+TEST(SharedPictures, ALoadThatRunsOutOfMemoryLeavesThePictureAsItWas) {
+  const std::vector<uint8_t> before_file = MakePngFile(4, 4, 1), after_file = MakePngFile(8, 8, 2);
+  const TDecoded before = Reference(before_file), after = Reference(after_file);
+  for (bool with_list : {false, true}) {
+    SCOPED_TRACE(with_list ? "shared" : "no list");
+    std::unique_ptr<TSharedListScope> scope;
+    if (with_list) scope = std::make_unique<TSharedListScope>();
+    TPngPicture picture;
+    LoadPicture(picture, before_file);
+    FailEachAllocationOf([&] { LoadPicture(picture, after_file); },
+                         [&](bool failed) {
+                           EXPECT_EQ(picture.Width(), failed ? 4 : 8);
+                           EXPECT_EQ(Decoded(picture), failed ? before : after);
+                         });
+  }
 }
 
 }  // namespace
