@@ -20,7 +20,7 @@
 using TUnfilterKernel = void (*)(uint8_t* row, const uint8_t* prior, size_t row_bytes);
 
 struct TPngKernels {
-  // Indexed by bytes per pixel 3 and 4; other widths use the generic scalar loops.
+  // Indexed by bytes per pixel 3 and 4; other widths use scalar loops (UnfilterRow).
   TUnfilterKernel Sub3, Sub4, Average3, Average4, Paeth3, Paeth4;
   // Paeth for the 6- and 8-byte pixels of 16-bit colour.
   TUnfilterKernel Paeth6, Paeth8;
