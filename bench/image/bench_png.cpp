@@ -32,28 +32,15 @@
 #include "engine/image/png/png_gamma.h"
 #include "engine/image/png/png_io.h"
 #include "libpng_reference.h"
+#include "png_bench_files.h"
 #include "png_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using png_bench::Bytes;
+using png_bench::TFile;
 
-struct TFile {
-  std::string Name;
-  Bytes Data;
-};
-
-// ---- making files with libpng -------------------------------------------------
-
-void WriteToVector(png_structp png, png_bytep data, size_t n) {
-  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + n);
-}
-
-// Encoding is timed into sinks that only count, so that neither side pays for
-// growing its output buffer.
-void WriteToCounter(png_structp png, png_bytep, size_t n) { *static_cast<size_t*>(png_get_io_ptr(png)) += n; }
-
+// Encoding is timed into a sink that only counts.
 class TCountingStream : public TStream {
  public:
   int32_t Read(void*, int32_t) override { return 0; }
@@ -67,129 +54,6 @@ class TCountingStream : public TStream {
  private:
   int64_t written_ = 0;
 };
-void FlushNothing(png_structp) {}
-
-struct TLibpngWrite {
-  int Level = 6;
-  int Filters = PNG_ALL_FILTERS;
-  bool Interlaced = false;
-  std::vector<png_color> Palette;
-  Bytes Trns;
-};
-
-// rows: the file's samples, `row_bytes` per row.
-// Writes into `out`, or only counts the bytes into `counted` when given.
-Bytes LibpngEncode(uint32_t w, uint32_t h, int type, int depth, const Bytes& rows, size_t row_bytes,
-                   const TLibpngWrite& how, size_t* counted = nullptr) {
-  Bytes out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fprintf(stderr, "libpng refused to write\n");
-    std::exit(1);
-  }
-  if (counted) png_set_write_fn(png, counted, WriteToCounter, FlushNothing);
-  else png_set_write_fn(png, &out, WriteToVector, FlushNothing);
-  png_set_compression_level(png, how.Level);
-  png_set_filter(png, 0, how.Filters);
-  png_set_IHDR(png, info, w, h, depth, type, how.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!how.Palette.empty()) png_set_PLTE(png, info, how.Palette.data(), int(how.Palette.size()));
-  if (!how.Trns.empty()) png_set_tRNS(png, info, how.Trns.data(), int(how.Trns.size()), nullptr);
-  png_write_info(png, info);
-  const int passes = how.Interlaced ? png_set_interlace_handling(png) : 1;
-  for (int p = 0; p < passes; ++p)
-    for (uint32_t y = 0; y < h; ++y) png_write_row(png, rows.data() + y * row_bytes);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-// A skin-like picture: a rounded panel with a vertical gradient, a border,
-// soft edges in alpha and a little grain. Samples in R,G,B,A order at 8 bits.
-Bytes SkinPixels(uint32_t w, uint32_t h, std::mt19937& rng) {
-  Bytes px(size_t(w) * h * 4);
-  const double r = std::min(w, h) * 0.2 + 1;
-  const uint8_t base[3] = {uint8_t(rng() % 200 + 30), uint8_t(rng() % 200 + 30), uint8_t(rng() % 200 + 30)};
-  for (uint32_t y = 0; y < h; ++y)
-    for (uint32_t x = 0; x < w; ++x) {
-      const double dx = std::max({r - x - 0.5, x + 0.5 - (w - r), 0.0});
-      const double dy = std::max({r - y - 0.5, y + 0.5 - (h - r), 0.0});
-      const double edge = r - std::sqrt(dx * dx + dy * dy);
-      const double a = std::clamp(edge, 0.0, 1.0);
-      const bool border = edge < 2;
-      uint8_t* p = &px[(size_t(y) * w + x) * 4];
-      for (int c = 0; c < 3; ++c) {
-        const int v = border ? base[c] / 2 : base[c] + int(40.0 * y / h) - 20 + int(rng() % 3);
-        p[c] = uint8_t(std::clamp(v, 0, 255));
-      }
-      p[3] = uint8_t(std::lround(a * 255));
-    }
-  return px;
-}
-
-Bytes Convert(const Bytes& rgba, int type, int depth) {
-  const size_t n = rgba.size() / 4;
-  const int channels = PngChannels(uint8_t(type));
-  const int bytes = depth / 8;
-  Bytes out(n * channels * bytes);
-  for (size_t i = 0; i < n; ++i)
-    for (int c = 0; c < channels; ++c) {
-      const int src = type == 6 || type == 2 ? c : (c == 0 ? 1 : 3);
-      const uint8_t v = rgba[4 * i + src];
-      if (bytes == 1) {
-        out[i * channels + c] = v;
-      } else {
-        out[2 * (i * channels + c)] = v;
-        out[2 * (i * channels + c) + 1] = uint8_t(v ^ (i * 7));  // a low byte that is not a copy
-      }
-    }
-  return out;
-}
-
-TFile MakeFile(const std::string& name, uint32_t w, uint32_t h, int type, int depth, bool interlaced, std::mt19937& rng) {
-  const Bytes rgba = SkinPixels(w, h, rng);
-  TLibpngWrite how;
-  how.Interlaced = interlaced;
-  if (type == 3) {
-    // Colours quantised to a palette of up to 256 entries, alpha through tRNS.
-    Bytes idx(size_t(w) * h);
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < idx.size(); ++i) {
-      const uint32_t key = uint32_t(rgba[4 * i] & 0xE0) << 16 | uint32_t(rgba[4 * i + 1] & 0xE0) << 8 |
-                           (rgba[4 * i + 2] & 0xC0) | (rgba[4 * i + 3] >> 6);
-      auto it = std::find(seen.begin(), seen.end(), key);
-      if (it == seen.end()) {
-        if (seen.size() == 256) it = seen.begin();
-        else it = seen.insert(seen.end(), key);
-      }
-      idx[i] = uint8_t(it - seen.begin());
-    }
-    for (uint32_t key : seen) {
-      how.Palette.push_back({uint8_t(key >> 16), uint8_t(key >> 8), uint8_t(key & 0xC0)});
-      how.Trns.push_back(uint8_t((key & 3) * 85));
-    }
-    return {name, LibpngEncode(w, h, 3, 8, idx, w, how)};
-  }
-  const Bytes samples = Convert(rgba, type, depth);
-  return {name, LibpngEncode(w, h, type, depth, samples, samples.size() / h, how)};
-}
-
-std::vector<TFile> SkinSet() {
-  std::mt19937 rng(2026);
-  std::vector<TFile> files;
-  auto side = [&](int lo, int hi) { return uint32_t(lo + int(rng() % uint32_t(hi - lo + 1))); };
-  for (int i = 0; i < 70; ++i) files.push_back(MakeFile("icon", side(16, 32), side(16, 32), 6, 8, false, rng));
-  for (int i = 0; i < 45; ++i) files.push_back(MakeFile("piece", side(20, 200), side(20, 200), i % 3 ? 6 : 2, 8, false, rng));
-  for (int i = 0; i < 20; ++i) files.push_back(MakeFile("palette", side(16, 120), side(16, 120), 3, 8, false, rng));
-  for (int i = 0; i < 10; ++i) files.push_back(MakeFile("16-bit", side(20, 100), side(20, 100), i % 2 ? 6 : 2, 16, false, rng));
-  files.push_back(MakeFile("adam7", 160, 120, 6, 8, true, rng));
-  files.push_back(MakeFile("background", 1024, 768, 2, 8, false, rng));
-  files.push_back(MakeFile("background", 800, 600, 6, 8, false, rng));
-  files.push_back(MakeFile("background", 640, 480, 6, 8, false, rng));
-  return files;
-}
 
 // ---- decoders ------------------------------------------------------------------
 
@@ -271,8 +135,8 @@ Bytes ImageData(const TFile& f, size_t& filtered) {
 
 void LargeImages() {
   std::mt19937 rng(7);
-  const std::vector<TFile> files = {MakeFile("RGBA 2048x2048", 2048, 2048, 6, 8, false, rng),
-                                    MakeFile("RGB 1920x1080", 1920, 1080, 2, 8, false, rng)};
+  const std::vector<TFile> files = {png_bench::MakeFile("RGBA 2048x2048", 2048, 2048, 6, 8, false, rng),
+                                    png_bench::MakeFile("RGB 1920x1080", 1920, 1080, 2, 8, false, rng)};
   for (const TFile& f : files) {
     bench::PrintHeader(("Large image: " + f.Name + " (ratio = time / ours)").c_str());
     const std::vector<TFile> one = {f};
@@ -293,8 +157,8 @@ void LargeImages() {
 
 void Encoding() {
   std::mt19937 rng(11);
-  std::vector<TFile> files = SkinSet();
-  files.push_back(MakeFile("RGBA 2048x2048", 2048, 2048, 6, 8, false, rng));
+  std::vector<TFile> files = png_bench::SkinSet();
+  files.push_back(png_bench::MakeFile("RGBA 2048x2048", 2048, 2048, 6, 8, false, rng));
   // Decoded once: ours into the layout, libpng into its rows.
   std::vector<TPNGList> lists;
   std::vector<png_test::TLibpngImage> images(files.size());
@@ -316,15 +180,16 @@ void Encoding() {
         }
       },
       [&] {
-        TLibpngWrite how;
+        png_bench::TLibpngWrite how;
         how.Level = 1;
         how.Filters = PNG_FILTER_SUB;
         for (size_t i = 0; i < files.size(); ++i) {
           const png_test::TLibpngImage& im = images[i];
-          how.Palette = im.Palette;
+          const auto* palette = reinterpret_cast<const uint8_t*>(im.Palette.data());
+          how.Palette.assign(palette, palette + 3 * im.Palette.size());
           how.Trns = im.Alpha;
           size_t counted = 0;
-          LibpngEncode(im.Width, im.Height, im.ColorType, im.Depth, im.Pixels, im.RowBytes, how, &counted);
+          png_bench::LibpngEncode(im.Width, im.Height, im.ColorType, im.Depth, im.Pixels, im.RowBytes, how, &counted);
           sink = sink + counted;
         }
       });
@@ -333,12 +198,9 @@ void Encoding() {
   bench::PrintRow("libpng (target ratio >= 1.0)", libpng, ours);
 }
 
-int CheckFolder(const std::string& folder) {
-  std::vector<TFile> files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
-    if (e.path().extension() == ".png") files.push_back({e.path().string(), png_test::ReadFile(e.path().string())});
-  std::sort(files.begin(), files.end(), [](const TFile& a, const TFile& b) { return a.Name < b.Name; });
-  int problems = 0;
+// The files whose pixels ours and libpng decode alike; every other file is
+// reported.
+std::vector<TFile> DecodedAlike(const std::vector<TFile>& files) {
   std::vector<TFile> both;
   for (const TFile& f : files) {
     png_test::TLibpngImage ref;
@@ -356,15 +218,34 @@ int CheckFolder(const std::string& folder) {
       both.push_back(f);
       continue;
     }
-    ++problems;
     if (!ref_ok && !ours_error.empty()) std::printf("both refuse  %s: %s\n", f.Name.c_str(), ours_error.c_str());
     else if (!ref_ok) std::printf("libpng refuses, ours decodes  %s\n", f.Name.c_str());
     else if (!ours_error.empty()) std::printf("ours refuses  %s: %s\n", f.Name.c_str(), ours_error.c_str());
     else std::printf("pixels differ  %s: %s\n", f.Name.c_str(), difference.c_str());
   }
-  std::printf("\n%zu files, %zu decoded alike, %d reported\n", files.size(), both.size(), problems);
+  return both;
+}
+
+int CheckFolder(const std::string& folder) {
+  std::vector<TFile> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.path().extension() == ".png") files.push_back({e.path().string(), png_test::ReadFile(e.path().string())});
+  std::sort(files.begin(), files.end(), [](const TFile& a, const TFile& b) { return a.Name < b.Name; });
+  const std::vector<TFile> both = DecodedAlike(files);
+  std::printf("\n%zu files, %zu decoded alike, %zu reported\n", files.size(), both.size(), files.size() - both.size());
   if (!both.empty()) CompareDecoders(("Folder " + folder + " (files both decode; ratio = time / ours)").c_str(), both, 5);
   return 0;
+}
+
+void PrintSet(const char* title, const std::vector<TFile>& set) {
+  size_t bytes = 0;
+  uint64_t pixels = 0;
+  for (const TFile& f : set) {
+    bytes += f.Data.size();
+    pixels += uint64_t(f.Data[16] << 24 | f.Data[17] << 16 | f.Data[18] << 8 | f.Data[19]) *
+              uint64_t(f.Data[20] << 24 | f.Data[21] << 16 | f.Data[22] << 8 | f.Data[23]);
+  }
+  std::printf("%s: %zu files, %zu KB, %.2f megapixels\n", title, set.size(), bytes / 1024, pixels / 1e6);
 }
 
 }  // namespace
@@ -373,16 +254,19 @@ int main(int argc, char** argv) {
   SetIdentityGamma(kIdentity);
   std::printf("SIMD level: %s\n", SimdLevelName(ActiveSimdLevel()));
   if (argc > 1) return CheckFolder(argv[1]);
-  const std::vector<TFile> set = SkinSet();
-  size_t bytes = 0;
-  for (const TFile& f : set) bytes += f.Data.size();
-  std::printf("Skin-like set: %zu files, %zu KB\n", set.size(), bytes / 1024);
+  const std::vector<TFile> set = png_bench::SkinSet();
+  PrintSet("Skin-like set", set);
   const double ours = CompareDecoders("Decode the skin-like set (ratio = time / ours)", set, 15);
   {
     TSimdLevelLimit scalar(TSimdLevel::Scalar);
     bench::PrintHeader("Same set with the scalar kernels only (ratio = time / ours with SIMD)");
     bench::PrintRow("ours, scalar kernels", bench::BestSeconds(DecodeAll(set, DecodeOurs), 15), ours);
   }
+  const std::vector<TFile> small = png_bench::SmallSet();
+  PrintSet("Small set", small);
+  const std::vector<TFile> small_alike = DecodedAlike(small);
+  if (small_alike.size() != small.size()) std::printf("%zu small files not decoded alike\n", small.size() - small_alike.size());
+  CompareDecoders("Decode the small set: icons of 16 to 256 px, every colour type (ratio = time / ours)", small, 15);
   LargeImages();
   Encoding();
   return 0;

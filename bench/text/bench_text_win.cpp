@@ -132,7 +132,19 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   const TPixelBounds spread{std::max(b.Left - 3, 0), std::max(b.Top - 3, 0), std::min(b.Right + 3, area.Width()),
                             std::min(b.Bottom + 3, area.Height())};
   const int32_t sw = spread.Right - spread.Left, sh = spread.Bottom - spread.Top;
-  if (shadow) result.Blur = per_call([&] { blurred->Blur(2, sw, spread.Top, spread.Left, sh); });
+  if (shadow) {
+    // The shadow's shape as the engine makes it: opaque black where the
+    // platform's text touched a pixel (alpha 0 there), transparent elsewhere.
+    const TPixelView shape{blurred->Picture().PixelLine(0), area.Width(), area.Height(),
+                           ptrdiff_t(blurred->Picture().BytesPerRow()), TPixelLayout::Bgra32};
+    for (int32_t y = 0; y < area.Height(); ++y)
+      for (int32_t x = 0; x < area.Width(); ++x) {
+        const uint8_t touched = drawn[row_bytes * size_t(y) + 4 * size_t(x) + 3] == 0 ? 255 : 0;
+        const uint8_t pixel[4] = {0, 0, 0, touched};
+        std::memcpy(shape.Row(y) + 4 * size_t(x), pixel, 4);
+      }
+    result.Blur = per_call([&] { blurred->Blur(2, sw, spread.Top, spread.Left, sh); });
+  }
   result.Compose = per_call([&] {
     if (shadow) {
       blurred->DrawEx(dc, area.Left + spread.Left, 0, psfDefault, false, 255, sh, sw, spread.Top, spread.Left, sh, sw,

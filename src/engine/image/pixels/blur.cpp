@@ -28,6 +28,13 @@ void GaussianRow(const float* ext, float* out, int32_t count, const float* weigh
   GaussianRowPortable(ext, out, count, weights, radius);
 }
 
+void GaussianRowSingle(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
+#if RD_SIMD_X86
+  if (UseSse2()) return GaussianRowSingleSse2(ext, out, count, weights, radius);
+#endif
+  GaussianRowSinglePortable(ext, out, count, weights, radius);
+}
+
 void GaussianColumn(const float* const* taps, uint8_t* out, int32_t floats, const float* weights, int32_t radius) {
 #if RD_SIMD_X86
   if (UseSse2()) return GaussianColumnSse2(taps, out, floats, weights, radius);
@@ -48,6 +55,7 @@ struct TGaussianWork {
   std::vector<float> BlurredRows;
   std::vector<float> Ext;
   std::vector<const float*> Taps;
+  std::vector<uint8_t> AlphaRow;
 
   static constexpr size_t kKeptFloats = size_t(1) << 20;
   void TrimLarge() {
@@ -55,18 +63,44 @@ struct TGaussianWork {
   }
 };
 
-void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
-  thread_local TGaussianWork work;
-  if (work.Passes != passes) {
-    work.Weights = GaussianWeights(passes);
-    work.Passes = passes;
+// True when blue, green and red are 0 all over the rectangle: a shadow's
+// shape is black. Blurred, zeros stay zeros, so only alpha needs the work.
+bool ColourlessRect(const TPixelView& pixels, const TRect& r) {
+  for (int32_t y = 0; y < r.Height; ++y) {
+    const uint8_t* p = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
+    for (int32_t x = 0; x < r.Width; ++x, p += 4)
+      if (p[0] | p[1] | p[2]) return false;
   }
+  return true;
+}
+
+// The vertical pass over the rows of blurred floats (`row_floats` apart):
+// row y's bytes go to out(y), then done(y) runs.
+template <class Out, class Done>
+void GaussianColumns(TGaussianWork& work, const TRect& r, size_t row_floats, Out out, Done done) {
+  const std::vector<float>& weights = work.Weights;
+  const int32_t radius = int32_t(weights.size()) - 1;
+  std::vector<const float*>& taps = work.Taps;
+  taps.resize(2 * size_t(radius) + 1);
+  const float* rows = work.BlurredRows.data();
+  const auto row_at = [&](int32_t y) { return rows + row_floats * size_t(std::clamp(y, 0, r.Height - 1)); };
+  for (int32_t y = 0; y < r.Height; ++y) {
+    taps[0] = row_at(y);
+    for (int32_t j = 1; j <= radius; ++j) {
+      taps[2 * size_t(j) - 1] = row_at(y - j);
+      taps[2 * size_t(j)] = row_at(y + j);
+    }
+    GaussianColumn(taps.data(), out(y), int32_t(row_floats), weights.data(), radius);
+    done(y);
+  }
+}
+
+void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork& work) {
   const std::vector<float>& weights = work.Weights;
   const int32_t radius = int32_t(weights.size()) - 1;
   const size_t row_floats = 4 * size_t(r.Width);
-  std::vector<float>& blurred_rows = work.BlurredRows;
   std::vector<float>& ext = work.Ext;
-  blurred_rows.resize(row_floats * size_t(r.Height));
+  work.BlurredRows.resize(row_floats * size_t(r.Height));
   ext.resize(4 * (size_t(r.Width) + 2 * size_t(radius)));
   for (int32_t y = 0; y < r.Height; ++y) {
     const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
@@ -74,21 +108,48 @@ void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
       const uint8_t* p = row + 4 * size_t(std::clamp(k, 0, r.Width - 1));
       for (int c = 0; c < 4; ++c) ext[4 * size_t(k + radius) + size_t(c)] = float(p[c]);
     }
-    GaussianRow(ext.data() + 4 * size_t(radius), blurred_rows.data() + row_floats * size_t(y), r.Width,
+    GaussianRow(ext.data() + 4 * size_t(radius), work.BlurredRows.data() + row_floats * size_t(y), r.Width,
                 weights.data(), radius);
   }
-  std::vector<const float*>& taps = work.Taps;
-  taps.resize(2 * size_t(radius) + 1);
-  const auto row_at = [&](int32_t y) { return blurred_rows.data() + row_floats * size_t(std::clamp(y, 0, r.Height - 1)); };
+  GaussianColumns(
+      work, r, row_floats, [&](int32_t y) { return pixels.Row(r.Top + y) + 4 * size_t(r.Left); }, [](int32_t) {});
+}
+
+// The same sums in the same order as GaussianAllChannels gives the alpha
+// channel, so the result is the same to the bit; rows are padded to whole
+// vectors (the padding repeats the edge and is dropped).
+void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& work) {
+  const std::vector<float>& weights = work.Weights;
+  const int32_t radius = int32_t(weights.size()) - 1;
+  const size_t row_floats = (size_t(r.Width) + 3) & ~size_t(3);
+  std::vector<float>& ext = work.Ext;
+  work.BlurredRows.resize(row_floats * size_t(r.Height));
+  ext.resize(row_floats + 2 * size_t(radius));
+  work.AlphaRow.resize(row_floats);
   for (int32_t y = 0; y < r.Height; ++y) {
-    taps[0] = row_at(y);
-    for (int32_t j = 1; j <= radius; ++j) {
-      taps[2 * size_t(j) - 1] = row_at(y - j);
-      taps[2 * size_t(j)] = row_at(y + j);
-    }
-    GaussianColumn(taps.data(), pixels.Row(r.Top + y) + 4 * size_t(r.Left), int32_t(row_floats), weights.data(),
-                   radius);
+    const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
+    for (int32_t k = -radius; k < int32_t(row_floats) + radius; ++k)
+      ext[size_t(k + radius)] = float(row[4 * size_t(std::clamp(k, 0, r.Width - 1)) + 3]);
+    GaussianRowSingle(ext.data() + radius, work.BlurredRows.data() + row_floats * size_t(y), int32_t(row_floats),
+                      weights.data(), radius);
   }
+  uint8_t* alpha = work.AlphaRow.data();
+  GaussianColumns(
+      work, r, row_floats, [&](int32_t) { return alpha; },
+      [&](int32_t y) {
+        uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
+        for (int32_t x = 0; x < r.Width; ++x) row[4 * size_t(x) + 3] = alpha[x];
+      });
+}
+
+void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
+  thread_local TGaussianWork work;
+  if (work.Passes != passes) {
+    work.Weights = GaussianWeights(passes);
+    work.Passes = passes;
+  }
+  if (ColourlessRect(pixels, r)) GaussianAlphaOnly(pixels, r, work);
+  else GaussianAllChannels(pixels, r, work);
   work.TrimLarge();
 }
 
@@ -178,6 +239,15 @@ void GaussianRowPortable(const float* ext, float* out, int32_t count, const floa
       for (int32_t j = 1; j <= radius; ++j) acc = acc + (p[-4 * ptrdiff_t(j)] + p[4 * ptrdiff_t(j)]) * weights[j];
       out[4 * ptrdiff_t(x) + c] = acc;
     }
+}
+
+void GaussianRowSinglePortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
+  for (int32_t x = 0; x < count; ++x) {
+    const float* p = ext + x;
+    float acc = p[0] * weights[0];
+    for (int32_t j = 1; j <= radius; ++j) acc = acc + (p[-j] + p[j]) * weights[j];
+    out[x] = acc;
+  }
 }
 
 void GaussianColumnPortable(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,

@@ -6,6 +6,9 @@
 // automatic radius of GaussianWeights. It runs horizontally then vertically
 // in single precision over the rectangle enlarged by the radius, the enlarged
 // border repeating the rectangle's edge pixels, and rounds back to bytes.
+// A rectangle whose colour channels are all 0 (a black shadow shape) is
+// blurred in its alpha alone, which gives the same bytes for a quarter of
+// the work.
 //
 // 3 x 3: |passes| rounds in place, row by row, left to right, each pixel from
 // its current neighbours (already blurred ones included), neighbours outside

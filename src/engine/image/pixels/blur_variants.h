@@ -11,6 +11,11 @@
 void GaussianRowPortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
 void GaussianRowSse2(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
 
+// The same for one float per pixel (an alpha channel alone): ext[x - j] and
+// ext[x + j] are the neighbours; `count` is a multiple of 4.
+void GaussianRowSinglePortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
+void GaussianRowSingleSse2(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
+
 // The same across rows: taps[0] the centre row, taps[2j - 1] and taps[2j]
 // the rows j above and below; writes the bytes round(value) clamped to 255.
 // `floats` is a multiple of 4 (whole pixels).

@@ -23,6 +23,20 @@ RD_TARGET_SSE2 void GaussianRowSse2(const float* ext, float* out, int32_t count,
   }
 }
 
+RD_TARGET_SSE2 void GaussianRowSingleSse2(const float* ext, float* out, int32_t count, const float* weights,
+                                          int32_t radius) {
+  const __m128 centre = _mm_set1_ps(weights[0]);
+  for (int32_t x = 0; x + 4 <= count; x += 4) {
+    const float* p = ext + x;
+    __m128 acc = _mm_mul_ps(_mm_loadu_ps(p), centre);
+    for (int32_t j = 1; j <= radius; ++j) {
+      const __m128 pair = _mm_add_ps(_mm_loadu_ps(p - j), _mm_loadu_ps(p + j));
+      acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(weights[j])));
+    }
+    _mm_storeu_ps(out + x, acc);
+  }
+}
+
 RD_TARGET_SSE2 void GaussianColumnSse2(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
                                        int32_t radius) {
   const __m128 half = _mm_set1_ps(0.5f);

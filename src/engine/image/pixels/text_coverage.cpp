@@ -15,6 +15,21 @@ uint32_t LoadPixel(const uint8_t* p) {
   return value;
 }
 
+// Most of a text's area is left untouched: runs of four untouched pixels are
+// cleared at once. Returns how many pixels were (a multiple of four, at most
+// `count`).
+int32_t ClearUntouchedRun(uint8_t* p, int32_t count) {
+  int32_t n = 0;
+  for (; n + 4 <= count; n += 4, p += 16) {
+    uint64_t low, high;
+    std::memcpy(&low, p, 8);
+    std::memcpy(&high, p + 8, 8);
+    if ((low & high) != ~uint64_t(0)) break;
+    std::memset(p, 0, 16);
+  }
+  return n;
+}
+
 // Grows to take in the pixels found with alpha, row by row.
 class TBoundsGrower {
  public:
@@ -61,6 +76,10 @@ TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_co
   for (int32_t y = 0; y < pixels.Height; ++y, bounds.EndRow()) {
     uint8_t* p = pixels.Row(y);
     for (int32_t x = 0; x < pixels.Width; ++x, p += 4) {
+      const int32_t cleared = ClearUntouchedRun(p, pixels.Width - x);
+      x += cleared;
+      p += 4 * size_t(cleared);
+      if (x == pixels.Width) break;
       if (LoadPixel(p) == kUntouched) {
         std::memset(p, 0, 4);
         continue;
@@ -82,6 +101,10 @@ TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
   for (int32_t y = 0; y < pixels.Height; ++y, bounds.EndRow()) {
     uint8_t* p = pixels.Row(y);
     for (int32_t x = 0; x < pixels.Width; ++x, p += 4) {
+      const int32_t cleared = ClearUntouchedRun(p, pixels.Width - x);
+      x += cleared;
+      p += 4 * size_t(cleared);
+      if (x == pixels.Width) break;
       if (LoadPixel(p) == kUntouched) {
         std::memset(p, 0, 4);
       } else {

@@ -199,11 +199,16 @@ class TRowInflater {
                uint64_t total_bytes, const TPngPixelTarget& t)
       : stream_(data, kernels), kernels_(kernels), bpp_(bytes_per_pixel) {
     constexpr uint64_t kBlock = 96 * 1024;  // stays in the second-level cache while the rows are worked on
+    // Up to this size the image data are inflated in one go: in blocks, zlib
+    // would allocate a window and copy it after every block.
+    constexpr uint64_t kWhole = 512 * 1024;
     const uint64_t stride = uint64_t(max_row_bytes) + 1;
     // Whole rows, so that (without interlacing) no row is left over to move.
-    capacity_ = size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock / stride, 2) * stride));
+    capacity_ = total_bytes <= kWhole
+                    ? size_t(total_bytes)
+                    : size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock / stride, 2) * stride));
     flush_ = capacity_ == total_bytes ? Z_FINISH : Z_NO_FLUSH;
-    buffer_ = AllocateBytes(uint64_t(capacity_) + 16, t);
+    buffer_ = AllocateBytes(uint64_t(capacity_) + kInflateSlack + 16, t);
     zeros_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     prior_store_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     std::memset(zeros_.get(), 0, max_row_bytes + 16);
@@ -245,10 +250,16 @@ class TRowInflater {
       filled_ -= pos_;
       pos_ = 0;
     }
-    const size_t written = stream_.Ended() ? 0 : stream_.Inflate(buffer_.get() + filled_, capacity_ - filled_, flush_);
+    const size_t space = capacity_ + kInflateSlack - filled_;
+    const size_t written = stream_.Ended() ? 0 : stream_.Inflate(buffer_.get() + filled_, space, flush_);
     if (written == 0) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
     filled_ += written;
   }
+
+  // zlib decodes with its fast loop only while at least 258 bytes of output
+  // space are left, and byte by byte after that; room past the rows keeps a
+  // small image (whose rows may all lie in those last bytes) on the fast loop.
+  static constexpr size_t kInflateSlack = 258;
 
   TImageDataStream stream_;
   const TPngKernels& kernels_;

@@ -32,6 +32,34 @@ void UnfilterPaethScalar(uint8_t* row, const uint8_t* prior, size_t row_bytes, i
   for (; i < row_bytes; ++i) row[i] = uint8_t(row[i] + PaethPredict(row[i - bpp], prior[i], prior[i - bpp]));
 }
 
+// Average and Paeth for 1 and 2 bytes per pixel keep the pixels to the left
+// in registers: read back from the row just written, each byte would wait
+// for the store of the one before it.
+template <int Bpp>
+void UnfilterAverageNarrow(uint8_t* row, const uint8_t* prior, size_t row_bytes) {
+  unsigned a[Bpp] = {};
+  size_t i = 0;
+  for (; i + Bpp <= row_bytes; i += Bpp)
+    for (int k = 0; k < Bpp; ++k) {
+      a[k] = uint8_t(row[i + k] + ((a[k] + prior[i + k]) >> 1));
+      row[i + k] = uint8_t(a[k]);
+    }
+}
+
+template <int Bpp>
+void UnfilterPaethNarrow(uint8_t* row, const uint8_t* prior, size_t row_bytes) {
+  int a[Bpp] = {}, c[Bpp] = {};
+  for (size_t i = 0; i + Bpp <= row_bytes; i += Bpp)
+    for (int k = 0; k < Bpp; ++k) {
+      const int b = prior[i + k];
+      const int pa = std::abs(b - c[k]), pb = std::abs(a[k] - c[k]), pc = std::abs(a[k] + b - 2 * c[k]);
+      const int predicted = pa <= pb && pa <= pc ? a[k] : pb <= pc ? b : c[k];
+      a[k] = uint8_t(row[i + k] + predicted);
+      row[i + k] = uint8_t(a[k]);
+      c[k] = b;
+    }
+}
+
 uint32_t Adler32Scalar(uint32_t adler, const uint8_t* data, size_t n) {
   uint32_t s1 = adler & 0xFFFF, s2 = adler >> 16;
   while (n > 0) {
@@ -59,6 +87,8 @@ void Average3(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterAverageSca
 void Average4(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterAverageScalar(row, prior, n, 4, 0); }
 void Paeth3(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterPaethScalar(row, prior, n, 3, 0); }
 void Paeth4(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterPaethScalar(row, prior, n, 4, 0); }
+void Paeth6(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterPaethScalar(row, prior, n, 6, 0); }
+void Paeth8(uint8_t* row, const uint8_t* prior, size_t n) { UnfilterPaethScalar(row, prior, n, 8, 0); }
 void Up(uint8_t* row, const uint8_t* prior, size_t n) {
   for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prior[i]);
 }
@@ -112,7 +142,7 @@ void SplitGreyAlpha(const uint8_t* src, uint8_t* grey, uint8_t* alpha, size_t pi
   }
 }
 
-const TPngKernels kScalar = {Sub3, Sub4, Average3, Average4, Paeth3, Paeth4, Up, FilterSub,
+const TPngKernels kScalar = {Sub3, Sub4, Average3, Average4, Paeth3, Paeth4, Paeth6, Paeth8, Up, FilterSub,
                              SwapRgb, SwapRgba, SplitRgba, JoinBgrAlpha, SplitGreyAlpha, Adler32Scalar};
 
 }  // namespace
@@ -148,11 +178,17 @@ bool UnfilterRow(const TPngKernels& kernels, uint8_t filter, uint8_t* row, const
     case uint8_t(TPngFilter::Average):
       if (bpp == 3) kernels.Average3(row, prior, row_bytes);
       else if (bpp == 4) kernels.Average4(row, prior, row_bytes);
+      else if (bpp == 1) UnfilterAverageNarrow<1>(row, prior, row_bytes);
+      else if (bpp == 2) UnfilterAverageNarrow<2>(row, prior, row_bytes);
       else UnfilterAverageScalar(row, prior, row_bytes, bpp, 0);
       return true;
     case uint8_t(TPngFilter::Paeth):
       if (bpp == 3) kernels.Paeth3(row, prior, row_bytes);
       else if (bpp == 4) kernels.Paeth4(row, prior, row_bytes);
+      else if (bpp == 1) UnfilterPaethNarrow<1>(row, prior, row_bytes);
+      else if (bpp == 2) UnfilterPaethNarrow<2>(row, prior, row_bytes);
+      else if (bpp == 6) kernels.Paeth6(row, prior, row_bytes);
+      else if (bpp == 8) kernels.Paeth8(row, prior, row_bytes);
       else UnfilterPaethScalar(row, prior, row_bytes, bpp, 0);
       return true;
     default:

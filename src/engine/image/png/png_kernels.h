@@ -20,8 +20,10 @@
 using TUnfilterKernel = void (*)(uint8_t* row, const uint8_t* prior, size_t row_bytes);
 
 struct TPngKernels {
-  // Indexed by bytes per pixel 3 and 4; other widths use the generic scalar loops.
+  // Indexed by bytes per pixel 3 and 4; other widths use scalar loops (UnfilterRow).
   TUnfilterKernel Sub3, Sub4, Average3, Average4, Paeth3, Paeth4;
+  // Paeth for the 6- and 8-byte pixels of 16-bit colour.
+  TUnfilterKernel Paeth6, Paeth8;
   TUnfilterKernel Up;
   // out[i] = row[i] - row[i - bpp] (0 before the first pixel), for saving.
   void (*FilterSub)(const uint8_t* row, uint8_t* out, size_t row_bytes, int bpp);
@@ -44,7 +46,7 @@ const TPngKernels& PngKernelsFor(TSimdLevel level);
 // The kernels for ActiveSimdLevel().
 inline const TPngKernels& PngKernels() { return PngKernelsFor(ActiveSimdLevel()); }
 
-// Undoes a filter for any bytes-per-pixel (1..8) with the given kernels for 3 and 4.
+// Undoes a filter for any bytes-per-pixel (1..8) with the given kernels.
 // Returns false for an unknown filter type.
 bool UnfilterRow(const TPngKernels& kernels, uint8_t filter, uint8_t* row, const uint8_t* prior,
                  size_t row_bytes, int bpp);

@@ -247,6 +247,32 @@ RD_ALWAYS_INLINE void PaethRow(uint8_t* row, const uint8_t* prior, size_t n) {
   }
 }
 
+// Pixels of 6 and 8 bytes fill a vector of 16-bit lanes each: one step per pixel.
+RD_TARGET_SSE2 inline __m128i LoadWidePixel(const uint8_t* p, int bpp) {
+  if (bpp == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  uint16_t high;
+  std::memcpy(&high, p + 4, 2);
+  return _mm_insert_epi16(Load32(p), high, 2);
+}
+RD_TARGET_SSE2 inline void StoreWidePixel(uint8_t* p, __m128i v, int bpp) {
+  if (bpp == 8) return StoreLow64(p, v);
+  Store32(p, v);
+  const uint16_t high = uint16_t(_mm_extract_epi16(v, 2));
+  std::memcpy(p + 4, &high, 2);
+}
+
+template <int Bpp, class Isa>
+RD_ALWAYS_INLINE void PaethWideRow(uint8_t* row, const uint8_t* prior, size_t n) {
+  const __m128i zero = Zero<__m128i>();
+  __m128i a = zero, c = zero;
+  for (size_t i = 0; i + Bpp <= n; i += Bpp) {
+    const __m128i b = UnpackLoEpi8(LoadWidePixel(prior + i, Bpp), zero);
+    a = PaethStep<Isa>(a, PaethPrepare<Isa>(UnpackLoEpi8(LoadWidePixel(row + i, Bpp), zero), b, c));
+    StoreWidePixel(row + i, PackusEpi16(a, a), Bpp);
+    c = b;
+  }
+}
+
 RD_TARGET_SSE2 void Average3Sse2(uint8_t* row, const uint8_t* prior, size_t n) { AverageRow<3, TIsaSse2>(row, prior, n); }
 RD_TARGET_SSE2 void Average4Sse2(uint8_t* row, const uint8_t* prior, size_t n) { AverageRow<4, TIsaSse2>(row, prior, n); }
 RD_TARGET_SSSE3 void Average3Ssse3(uint8_t* row, const uint8_t* prior, size_t n) { AverageRow<3, TIsaSsse3>(row, prior, n); }
@@ -256,6 +282,10 @@ RD_TARGET_SSSE3 void Paeth3Ssse3(uint8_t* row, const uint8_t* prior, size_t n) {
 RD_TARGET_SSSE3 void Paeth4Ssse3(uint8_t* row, const uint8_t* prior, size_t n) { PaethRow<4, TIsaSsse3>(row, prior, n); }
 RD_TARGET_SSE41 void Paeth3Sse41(uint8_t* row, const uint8_t* prior, size_t n) { PaethRow<3, TIsaSse41>(row, prior, n); }
 RD_TARGET_SSE41 void Paeth4Sse41(uint8_t* row, const uint8_t* prior, size_t n) { PaethRow<4, TIsaSse41>(row, prior, n); }
+RD_TARGET_SSE2 void Paeth6Sse2(uint8_t* row, const uint8_t* prior, size_t n) { PaethWideRow<6, TIsaSse2>(row, prior, n); }
+RD_TARGET_SSE2 void Paeth8Sse2(uint8_t* row, const uint8_t* prior, size_t n) { PaethWideRow<8, TIsaSse2>(row, prior, n); }
+RD_TARGET_SSE41 void Paeth6Sse41(uint8_t* row, const uint8_t* prior, size_t n) { PaethWideRow<6, TIsaSse41>(row, prior, n); }
+RD_TARGET_SSE41 void Paeth8Sse41(uint8_t* row, const uint8_t* prior, size_t n) { PaethWideRow<8, TIsaSse41>(row, prior, n); }
 
 // ---- Adler-32 -------------------------------------------------------------
 
@@ -407,6 +437,8 @@ TPngKernels MakeSse2() {
   k.Average4 = Average4Sse2;
   k.Paeth3 = Paeth3Sse2;
   k.Paeth4 = Paeth4Sse2;
+  k.Paeth6 = Paeth6Sse2;
+  k.Paeth8 = Paeth8Sse2;
   k.FilterSub = FilterSubSse2;
   k.SwapRgba = SwapRgbaSse2;
   k.SplitGreyAlpha = SplitGreyAlphaSse2;
@@ -430,6 +462,8 @@ TPngKernels MakeSse41() {
   TPngKernels k = MakeSsse3();
   k.Paeth3 = Paeth3Sse41;
   k.Paeth4 = Paeth4Sse41;
+  k.Paeth6 = Paeth6Sse41;
+  k.Paeth8 = Paeth8Sse41;
   return k;
 }
 

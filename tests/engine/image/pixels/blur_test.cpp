@@ -95,6 +95,41 @@ TEST(Blur, GaussianVectorEqualsScalar) {
   }
 }
 
+// A black shape (a text shadow) is blurred in its alpha alone: the same
+// alpha, to the bit, as the same shape in grey, and the colour stays black.
+TEST(Blur, GaussianOfABlackShapeEqualsTheAlphaOfAGreyOne) {
+  TByteSource random(78);
+  std::vector<TSimdLevel> levels = FastLevels();
+  levels.push_back(TSimdLevel::Scalar);
+  for (TSimdLevel level : levels) {
+    TSimdLevelLimit limit(level);
+    for (int round = 0; round < 30; ++round) {
+      const int32_t width = 1 + random.Below(40), height = 1 + random.Below(30);
+      const int32_t padding = 4 * random.Below(2);
+      TGuardedPicture black(width, height, TPixelLayout::Bgra32, padding), grey(width, height, TPixelLayout::Bgra32, padding);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t a = uint8_t(random.Below(3) ? 0 : 1 + random.Below(255));
+          uint8_t* b = black.View.Row(y) + 4 * x;
+          uint8_t* g = grey.View.Row(y) + 4 * x;
+          b[0] = b[1] = b[2] = 0;
+          b[3] = g[0] = g[1] = g[2] = g[3] = a;
+        }
+      const int32_t passes = random.Below(2) ? 1 + random.Below(12) : -1 - random.Below(12);
+      const int32_t left = random.Below(width), top = random.Below(height);
+      BlurPixels(black.View, {}, left, top, 0, 0, passes, TBlurKernel::Gaussian);
+      BlurPixels(grey.View, {}, left, top, 0, 0, passes, TBlurKernel::Gaussian);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t* b = black.View.Row(y) + 4 * x;
+          const uint8_t* g = grey.View.Row(y) + 4 * x;
+          ASSERT_EQ(b[3], g[3]) << SimdLevelName(level) << " round " << round << " at " << x << ", " << y;
+          ASSERT_EQ(b[0] | b[1] | b[2], 0) << SimdLevelName(level) << " round " << round;
+        }
+    }
+  }
+}
+
 TEST(Blur, KernelChoiceAndErrors) {
   std::vector<uint8_t> pixels(4 * 4 * 4, 0);
   pixels[4 * 5] = 255;

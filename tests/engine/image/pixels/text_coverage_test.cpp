@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/image/pixels/pixel_tables.h"
@@ -55,6 +57,41 @@ TEST(BlackTextToPremultiplied, WorksRowByRowWithinTheViewOnly) {
   TPixelView view{reinterpret_cast<uint8_t*>(pixels.data()), 2, 2, 12, TPixelLayout::Bgra32};
   BlackTextToPremultiplied(view, 0xFFFFFF, 255, false);
   EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFFFFFFFF, 0, 0x12345678, 0, 0xFFFFFFFF, 0x12345678}));
+}
+
+// Runs of untouched pixels of every length and place, beside touched ones, in
+// rows whose padding is untouched white too: each pixel ends as it would on
+// its own, the padding stays, and so do the bounds.
+TEST(TextCoverage, WideRowsGiveEachPixelWhatItGivesAlone) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    const int32_t width = 1 + int32_t(rng() % 37), height = 1 + int32_t(rng() % 4), stride = width + 3;
+    std::vector<uint32_t> drawn(size_t(stride) * height, 0xFFFFFFFF);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if (rng() % 5 == 0) drawn[size_t(y) * stride + x] = rng() & 0x00FFFFFF;
+    const bool antialiased = rng() % 2, opaque = rng() % 4 == 0;
+    const uint32_t color = rng() & 0xFFFFFF;
+    const uint8_t alpha = uint8_t(rng());
+    const auto convert = [&](const TPixelView& view) {
+      return opaque ? DrawnTextToOpaque(view) : BlackTextToPremultiplied(view, color, alpha, antialiased);
+    };
+    std::vector<uint32_t> expected = drawn;
+    TPixelBounds expected_bounds;
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) {
+        uint32_t& one = expected[size_t(y) * stride + x];
+        if (convert({reinterpret_cast<uint8_t*>(&one), 1, 1, 4, TPixelLayout::Bgra32}).Empty()) continue;
+        if (expected_bounds.Empty()) expected_bounds = {x, y, x + 1, y + 1};
+        expected_bounds = {std::min(expected_bounds.Left, x), std::min(expected_bounds.Top, y),
+                           std::max(expected_bounds.Right, x + 1), y + 1};
+      }
+    std::vector<uint32_t> got = drawn;
+    const TPixelBounds bounds =
+        convert({reinterpret_cast<uint8_t*>(got.data()), width, height, ptrdiff_t(stride) * 4, TPixelLayout::Bgra32});
+    ASSERT_EQ(got, expected) << "round " << round;
+    ASSERT_EQ(bounds, expected_bounds) << "round " << round;
+  }
 }
 
 TEST(BlackTextToPremultiplied, ReturnsTheBoundsOfWhatIsLeftWithAlpha) {

@@ -46,7 +46,7 @@ TEST(PngKernels, UnfilterVariantsMatchTheScalarReference) {
   std::mt19937 rng(1);
   for (TSimdLevel level : WideLevels()) {
     const TPngKernels& wide = PngKernelsFor(level);
-    for (int bpp : {3, 4})
+    for (int bpp : {3, 4, 6, 8})
       for (uint8_t filter = 1; filter <= 4; ++filter)
         for (int round = 0; round < 200; ++round) {
           const size_t n = size_t(bpp) * (rng() % 70);  // whole blocks of four pixels and the tail
@@ -59,6 +59,28 @@ TEST(PngKernels, UnfilterVariantsMatchTheScalarReference) {
           ASSERT_EQ(got, expected) << SimdLevelName(level) << " filter " << int(filter) << " bpp " << bpp << " n " << n;
         }
   }
+}
+
+// One- and two-byte pixels take loops of their own: against the loops for any width.
+TEST(PngKernels, NarrowPixelUnfilterMatchesTheGenericLoops) {
+  const TPngKernels& scalar = PngKernelsFor(TSimdLevel::Scalar);
+  std::mt19937 rng(2);
+  for (int bpp : {1, 2})
+    for (int round = 0; round < 200; ++round) {
+      const size_t n = size_t(bpp) * (rng() % 70);
+      auto bytes = round % 2 ? RandomBytes : TyingBytes;
+      const Bytes prior = bytes(rng, n);
+      Bytes expected = bytes(rng, n);
+      Bytes got = expected;
+      if (round % 4 < 2) {
+        png_kernels_detail::UnfilterAverageScalar(expected.data(), prior.data(), n, bpp, 0);
+        ASSERT_TRUE(UnfilterRow(scalar, 3, got.data(), prior.data(), n, bpp));
+      } else {
+        png_kernels_detail::UnfilterPaethScalar(expected.data(), prior.data(), n, bpp, 0);
+        ASSERT_TRUE(UnfilterRow(scalar, 4, got.data(), prior.data(), n, bpp));
+      }
+      ASSERT_EQ(got, expected) << "bpp " << bpp << " n " << n << " round " << round;
+    }
 }
 
 TEST(PngKernels, SampleOrderVariantsMatchTheScalarReference) {
