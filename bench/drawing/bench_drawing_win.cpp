@@ -59,8 +59,7 @@ void SinglePictures() {
             AlphaBlendDraw(surface.Dc, (i * 37) % 280, (i * 13) % 250, source, size.Width, size.Height, opacity);
           GdiFlush();
         };
-        const double reference = bench::BestSeconds(platform, 25);
-        const double ours = bench::BestSeconds(engine, 25);
+        const auto [reference, ours] = bench::BestSecondsInTurns(25, platform, engine);
         const std::string name = std::to_string(size.Width) + "x" + std::to_string(size.Height) + " opacity " +
                                  std::to_string(opacity) + " into " + std::to_string(bits) + "-bit";
         bench::PrintRow("AlphaBlend " + name, reference, reference);
