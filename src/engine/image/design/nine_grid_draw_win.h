@@ -23,7 +23,7 @@
 #include "vcl/geometry.h"
 #include "vcl/graphic.h"
 
-// Draws `graphic` into `rect` of `dc` cell by cell; nothing for an opacity
+// Draws `graphic` into `rect` of `dc` by its plan's cells; nothing for an opacity
 // of 0 or a graphic of another class. The DC's stretch mode and the
 // bitmap's alpha format are as before afterwards (a 32-bit bitmap whose
 // alpha is ignored is blended as one whose alpha is defined).
