@@ -2,8 +2,11 @@
 // Drawing a graphic into a rectangle by the rules of a design rect, on a
 // DC: the planner (nine_grid_plan.h) cuts the picture into cells and each
 // cell goes to the piece drawer of the graphic's class. Pieces of a
-// TPngImage are drawn with its DrawEx (its own filter and grey mode, opacity
-// MulTrunc[options' opacity][its AlphaBlendValue]); pieces of a 32-bit
+// TPngImage are drawn as its DrawEx draws them (its own filter and grey
+// mode, opacity MulTrunc[options' opacity][its AlphaBlendValue]): where the
+// DC's pixels can be reached, the whole plan in one pass through the pixel
+// kernels, so that the cost does not grow with the number of cells and
+// tiles; elsewhere each piece through DrawEx. Pieces of a 32-bit
 // TBitmap are alpha-blended with the options, of a transparent TBitmap
 // transparent-blitted with its transparent colour, of any other TBitmap
 // stretch-copied, of any other engine graphic (TRdGraphic) drawn with its
@@ -20,7 +23,7 @@
 #include "vcl/geometry.h"
 #include "vcl/graphic.h"
 
-// Draws `graphic` into `rect` of `dc` cell by cell; nothing for an opacity
+// Draws `graphic` into `rect` of `dc` by its plan's cells; nothing for an opacity
 // of 0 or a graphic of another class. The DC's stretch mode and the
 // bitmap's alpha format are as before afterwards (a 32-bit bitmap whose
 // alpha is ignored is blended as one whose alpha is defined).

@@ -1,6 +1,7 @@
 #include "engine/image/picture/device_surface_win.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -9,10 +10,14 @@
 
 namespace {
 
-bool SelectedSection(HDC dc, DIBSECTION& section) {
-  if (!dc || GetObjectType(dc) != OBJ_MEMDC) return false;
-  HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
-  return bitmap && GetObjectW(bitmap, sizeof section, &section) == int(sizeof section) && section.dsBm.bmBits;
+// The DIB section selected into a memory DC, or null.
+HBITMAP SelectedSection(HDC dc, DIBSECTION& section) {
+  // Only a memory DC has a section selected: other DCs' bitmap is no section.
+  if (!dc) return nullptr;
+  auto* bitmap = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+  const bool is_section =
+      bitmap && GetObjectW(bitmap, sizeof section, &section) == int(sizeof section) && section.dsBm.bmBits;
+  return is_section ? bitmap : nullptr;
 }
 
 // Frees a region handle at the end of a scope.
@@ -61,7 +66,28 @@ class TRectList {
 };
 
 // The rectangles of the region the DC lets drawing touch inside `device`.
-bool VisibleRects(HDC dc, const RECT& device, TRectList& rects) {
+bool VisibleRects(HDC dc, const TDeviceBits& bits, const RECT& device, TRectList& rects) {
+  // The clip box is the visible area itself when that is one rectangle (the
+  // usual case, clip and meta regions and the bitmap's bounds taken
+  // together); only a complex area needs its region read.
+  RECT clip_box = bits.ClipBox;
+  const int clip_type = bits.ClipType != ERROR ? bits.ClipType : GetClipBox(dc, &clip_box);
+  switch (clip_type) {
+    case NULLREGION: rects.Clear(); return true;
+    case SIMPLEREGION: {
+      const RECT visible{std::max(clip_box.left + bits.Offset.x, device.left),
+                         std::max(clip_box.top + bits.Offset.y, device.top),
+                         std::min(clip_box.right + bits.Offset.x, device.right),
+                         std::min(clip_box.bottom + bits.Offset.y, device.bottom)};
+      if (visible.left < visible.right && visible.top < visible.bottom)
+        rects.AssignOne(visible);
+      else
+        rects.Clear();
+      return true;
+    }
+    case COMPLEXREGION: break;
+    default: return false;
+  }
   TRegion visible(CreateRectRgnIndirect(&device));
   TRegion part(CreateRectRgn(0, 0, 0, 0));
   if (!visible.Handle || !part.Handle) return false;
@@ -97,17 +123,48 @@ bool StoredBottomUp(HDC dc, const TDeviceBits& bits, int32_t x, int32_t y) {
   return read != RGB(marker[2], marker[1], marker[0]);
 }
 
+// The order of rows of the sections asked last on this thread: asking the
+// device reads a pixel through it, which would otherwise cost every draw
+// that much again. A section is known by its handle, bits and size
+// together, so that a handle freed and given to another section is asked
+// anew.
+struct TKnownOrder {
+  HBITMAP Bitmap = nullptr;
+  const uint8_t* Bits = nullptr;
+  int32_t Width = 0, Height = 0;
+  bool BottomUp = false;
+};
+constexpr size_t kKnownOrders = 8;
+thread_local std::array<TKnownOrder, kKnownOrders> t_known_orders;
+thread_local size_t t_next_known_order = 0;
+
+bool SameSection(const TKnownOrder& known, const TDeviceBits& bits) {
+  return known.Bitmap == bits.Bitmap && known.Bits == bits.View.Bits && known.Width == bits.View.Width &&
+         known.Height == bits.View.Height;
+}
+
+void TurnBottomUp(TDeviceBits& bits) {
+  bits.View.Bits += bits.View.Stride * (bits.View.Height - 1);
+  bits.View.Stride = -bits.View.Stride;
+}
+
 // Settles the order of the rows from a visible pixel off the middle row;
 // when every visible row is the middle one, the order does not matter.
 void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
   if (bits.OrientationKnown) return;
+  for (const TKnownOrder& known : t_known_orders)
+    if (SameSection(known, bits)) {
+      if (known.BottomUp) TurnBottomUp(bits);
+      bits.OrientationKnown = true;
+      return;
+    }
   for (const RECT& r : rects)
     for (LONG y = r.top; y < r.bottom; ++y) {
       if (y == bits.View.Height - 1 - y || r.left >= r.right) continue;
-      if (StoredBottomUp(dc, bits, r.left, y)) {
-        bits.View.Bits += bits.View.Stride * (bits.View.Height - 1);
-        bits.View.Stride = -bits.View.Stride;
-      }
+      const bool bottom_up = StoredBottomUp(dc, bits, r.left, y);
+      t_known_orders[t_next_known_order] = {bits.Bitmap, bits.View.Bits, bits.View.Width, bits.View.Height, bottom_up};
+      t_next_known_order = (t_next_known_order + 1) % kKnownOrders;
+      if (bottom_up) TurnBottomUp(bits);
       bits.OrientationKnown = true;
       return;
     }
@@ -128,7 +185,8 @@ bool IsAlphaPreservingSurface(HDC dc) {
 
 bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
   DIBSECTION section{};
-  if (!SelectedSection(dc, section)) return false;
+  const HBITMAP bitmap = SelectedSection(dc, section);
+  if (!bitmap) return false;
   const int depth = section.dsBm.bmBitsPixel;
   if ((depth != 24 && depth != 32) || section.dsBmih.biCompression != BI_RGB) return false;
   if (GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE) return false;
@@ -137,6 +195,7 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
   bits.View = {static_cast<uint8_t*>(section.dsBm.bmBits), section.dsBm.bmWidth, std::abs(section.dsBm.bmHeight),
                section.dsBm.bmWidthBytes, depth == 32 ? TPixelLayout::Bgra32 : TPixelLayout::Bgr24};
   bits.Offset = {viewport.x - window.x, viewport.y - window.y};
+  bits.Bitmap = bitmap;
   bits.OrientationKnown = ImageOfDc(dc) != nullptr;
   return true;
 }
@@ -148,7 +207,7 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
   const RECT bounds{0, 0, bits.View.Width, bits.View.Height};
   if (!IntersectRect(&device, &device, &bounds)) return true;
   TRectList rects;
-  if (!VisibleRects(dc, device, rects)) return false;
+  if (!VisibleRects(dc, bits, device, rects)) return false;
   GdiFlush();
   SettleOrientation(dc, bits, rects);
   std::vector<uint8_t> copy;

@@ -23,10 +23,16 @@ bool IsAlphaPreservingSurface(HDC dc);
 // The device does not tell whether a section's rows are stored top-down or
 // bottom-up (the size it reports is positive either way), so the rows are
 // taken top-down until ForEachVisiblePiece has asked the device (the
-// sections of the engine's own images are known to be top-down).
+// sections of the engine's own images are known to be top-down, and the
+// answer for a section is kept for its next draws).
 struct TDeviceBits {
   TPixelView View;  // the whole bitmap, top row first (negative stride for bottom-up bitmaps)
   POINT Offset{};   // device position = logical position + Offset
+  HBITMAP Bitmap = nullptr;  // the section
+  // The DC's clip box (logical) and its GetClipBox result, when the caller
+  // has read it for this draw; ClipType 0 (ERROR): read when needed.
+  int ClipType = 0;
+  RECT ClipBox{};
   bool OrientationKnown = false;
 };
 

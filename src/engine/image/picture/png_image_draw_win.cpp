@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/image/picture/device_surface_win.h"
@@ -25,6 +26,10 @@
 // effective filter, the picture's own when none was asked for).
 struct TPngImage::TDrawRequest : TGraphicDraw {
   RECT Clip{};  // the DC's clip box, left and top not below 0
+  // The destination's pixels, read once per draw; Reachable false where
+  // the device's own calls must draw.
+  TDeviceBits Bits;
+  bool Reachable = false;
 
   // Ends beyond the coordinate range are held at its edge.
   RECT DestRect() const {
@@ -45,6 +50,46 @@ TPixelView ScratchView(TPngImage& scratch, int32_t width, int32_t height) {
   view.Height = height;
   return view;
 }
+
+// Working memory for a converted source window: the thread's own block
+// for windows of up to kKeptBytes, kept between draws so that small
+// pictures draw without allocating, else memory of its own. Taken as the
+// picture buffers are, without raising: Data() is null when the memory
+// cannot be had.
+class TWindowBuffer {
+ public:
+  explicit TWindowBuffer(size_t bytes) {
+    constexpr size_t kKeptBytes = 256 * 1024;
+    thread_local std::unique_ptr<uint8_t[]> kept;
+    thread_local size_t kept_size = 0;
+    thread_local bool kept_in_use = false;
+    if (bytes <= kKeptBytes && !kept_in_use) {
+      if (kept_size < bytes) {
+        kept.reset(new (std::nothrow) uint8_t[bytes]);
+        kept_size = kept ? bytes : 0;
+      }
+      if (kept) {
+        data_ = kept.get();
+        in_use_ = &kept_in_use;
+        kept_in_use = true;
+        return;
+      }
+    }
+    own_.reset(new (std::nothrow) uint8_t[bytes]);
+    data_ = own_.get();
+  }
+  ~TWindowBuffer() {
+    if (in_use_) *in_use_ = false;
+  }
+  TWindowBuffer(const TWindowBuffer&) = delete;
+  TWindowBuffer& operator=(const TWindowBuffer&) = delete;
+  uint8_t* Data() const { return data_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> own_;
+  uint8_t* data_ = nullptr;
+  bool* in_use_ = nullptr;
+};
 
 TPictureSource SourceOfView(const TPixelView& view) {
   TPictureSource source;
@@ -159,26 +204,25 @@ void TPngImage::Paint(HDC dc, TDrawRequest& request) {
   // exceeds the picture.
   if (!ClipWindowToPicture(request.Dest, request.Source, Width(), Height())) return;
   const RECT dest = request.DestRect();
-  if (!RectVisible(dc, &dest)) return;
-  const int region = GetClipBox(dc, &request.Clip);
+  RECT clip_box;
+  const int region = GetClipBox(dc, &clip_box);
   if (region != SIMPLEREGION && region != COMPLEXREGION) return;
+  // A simple visible area is its box; only a complex one needs the device
+  // to tell whether the rectangle meets it.
+  if (region == SIMPLEREGION ? std::max(dest.left, clip_box.left) >= std::min(dest.right, clip_box.right) ||
+                                   std::max(dest.top, clip_box.top) >= std::min(dest.bottom, clip_box.bottom)
+                             : !RectVisible(dc, &dest))
+    return;
+  request.Clip = clip_box;
   request.Clip.left = std::max<LONG>(request.Clip.left, 0);
   request.Clip.top = std::max<LONG>(request.Clip.top, 0);
   if (dc_) GdiFlush();
-  TDrawChoice choice;
-  choice.Flags = request.Flags;
-  choice.Alpha = request.Alpha;
-  choice.Gray = request.Gray;
-  choice.Filter = request.Filter;
-  choice.SrcWidth = request.Source.Width;
-  choice.SrcHeight = request.Source.Height;
-  choice.DestWidth = request.Dest.Width;
-  choice.DestHeight = request.Dest.Height;
-  choice.TransparencyMode = TransparencyMode();
-  choice.ColorType = header.ColorType;
-  choice.PixelBits = header.LayoutBits();
-  choice.DestAlphaSurface = IsAlphaSurface(dc);
-  choice.LeavesPicture = WindowLeavesPicture(request.Source, Width(), Height());
+  request.Reachable = ReachDeviceBits(dc, request.Bits);
+  request.Bits.ClipType = region;
+  request.Bits.ClipBox = clip_box;
+  const bool alpha_surface =
+      request.Reachable ? request.Bits.View.Layout == TPixelLayout::Bgra32 : IsAlphaSurface(dc);
+  const TDrawChoice choice = DrawChoiceOf(request, alpha_surface);
   switch (ChooseDrawPath(choice, RasterSwitches())) {
     case TDrawPath::Opaque: return DrawOpaque(dc, request);
     case TDrawPath::OnePixel: return DrawBlended(dc, request, true);
@@ -188,6 +232,25 @@ void TPngImage::Paint(HDC dc, TDrawRequest& request) {
       return DrawBlended(dc, request, false);
     case TDrawPath::Software: return DrawComposed(dc, request);
   }
+}
+
+TDrawChoice TPngImage::DrawChoiceOf(const TGraphicDraw& draw, bool dest_alpha_surface) const {
+  const TChunkIHDR& header = *picture_.Header();
+  TDrawChoice choice;
+  choice.Flags = draw.Flags;
+  choice.Alpha = draw.Alpha;
+  choice.Gray = draw.Gray;
+  choice.Filter = draw.Filter;
+  choice.SrcWidth = draw.Source.Width;
+  choice.SrcHeight = draw.Source.Height;
+  choice.DestWidth = draw.Dest.Width;
+  choice.DestHeight = draw.Dest.Height;
+  choice.TransparencyMode = TransparencyMode();
+  choice.ColorType = header.ColorType;
+  choice.PixelBits = header.LayoutBits();
+  choice.DestAlphaSurface = dest_alpha_surface;
+  choice.LeavesPicture = WindowLeavesPicture(draw.Source, Width(), Height());
+  return choice;
 }
 
 // ---- What the ways share ------------------------------------------------------------
@@ -248,22 +311,27 @@ bool TPngImage::KernelSource(TPngImagePtr& holder, TPictureSource& source) {
   return true;
 }
 
-TPngImagePtr TPngImage::PremultipliedWindow(const TDrawRequest& request) {
+bool TPngImage::ConvertWindow(const TDrawRequest& request, const TPixelView& view) {
   const int32_t w = request.Source.Width, h = request.Source.Height;
-  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
-  if (!scratch->DeviceContext()) return nullptr;
-  GdiFlush();
-  const TPixelView view = ScratchView(*scratch, w, h);
   // Black and transparent where the window leaves the picture.
   for (int32_t y = 0; y < h; ++y) std::memset(view.Row(y), 0, 4 * size_t(w));
   TPngImagePtr holder;
   TPictureSource source;
-  if (!KernelSource(holder, source)) return nullptr;
+  if (!KernelSource(holder, source)) return false;
   TConvertOptions options;
   options.Premultiply = picture_.AlphaMode != TPngAlphaMode::Premultiplied;
   options.Gray = request.Gray;
   options.UseKey = DrawingKey(options.Key);
   ConvertPixels(view, 0, 0, source, request.Source.X, request.Source.Y, w, h, options);
+  return true;
+}
+
+TPngImagePtr TPngImage::PremultipliedWindow(const TDrawRequest& request) {
+  const int32_t w = request.Source.Width, h = request.Source.Height;
+  TPngImagePtr scratch = AcquireScratch32({.Width = w, .Height = h});
+  if (!scratch->DeviceContext()) return nullptr;
+  GdiFlush();
+  if (!ConvertWindow(request, ScratchView(*scratch, w, h))) return nullptr;
   return scratch;
 }
 
@@ -274,8 +342,7 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
   uint32_t key = 0;
   const bool keyed = TransparencyMode() == 1;
   if (keyed && !DrawingKey(key)) key = KeyColour(*picture_.Chunks().Find<TChunktRNS>());
-  TDeviceBits bits;
-  if (ReachDeviceBits(dc, bits)) {
+  if (request.Reachable) {
     TPngImagePtr holder;
     TPictureSource source;
     if (!KernelSource(holder, source)) return;
@@ -283,7 +350,8 @@ void TPngImage::DrawOpaque(HDC dc, const TDrawRequest& request) {
     // alpha; grey and truecolour pictures through their key.
     TComposeParams params;
     params.UseKey = keyed && DrawingKey(params.Key);
-    if (ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, source, psfDefault, params)) return;
+    if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, source, psfDefault, params))
+      return;
   }
   const int previous_mode = SetStretchBltMode(dc, COLORONCOLOR);
   if (header.ColorType == kPngDeviceBitmap) {
@@ -343,19 +411,22 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
   // blend wants: 32-bit, premultiplied, no grey, no key.
   const bool own_pixels = premultiplied && !request.Gray && !keyed &&
                           (picture_.Is32Bit() || picture_.Header()->ColorType == kPngDeviceBitmap);
-  TDeviceBits bits;
-  if (ReachDeviceBits(dc, bits)) {
+  if (request.Reachable) {
     TComposeParams params;
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
     if (own_pixels && picture_.Is32Bit()) {
-      if (ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_), psfDefault, params))
+      if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_),
+                        psfDefault, params))
         return;
     } else {
-      TPngImagePtr window = PremultipliedWindow(request);
-      if (!window) return;
-      const TPictureSource source = SourceOfView(ScratchView(*window, request.Source.Width, request.Source.Height));
-      if (ComposeOnBits(dc, bits, request, 0, 0, source, psfDefault, params)) return;
+      // In plain memory: the kernels need no device for it.
+      const int32_t w = request.Source.Width, h = request.Source.Height;
+      TWindowBuffer buffer(4 * size_t(w) * size_t(h));
+      if (!buffer.Data()) return;
+      const TPixelView view{buffer.Data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
+      if (!ConvertWindow(request, view)) return;
+      if (ComposeOnBits(dc, request.Bits, request, 0, 0, SourceOfView(view), psfDefault, params)) return;
     }
   }
   HDC from = nullptr;
@@ -395,9 +466,8 @@ void TPngImage::DrawComposed(HDC dc, const TDrawRequest& request) {
   params.Gray = request.Gray;
   params.Premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
   params.UseKey = DrawingKey(params.Key);
-  TDeviceBits bits;
-  if (ReachDeviceBits(dc, bits) &&
-      ComposeOnBits(dc, bits, request, request.Source.X, request.Source.Y, source, request.Filter, params))
+  if (request.Reachable &&
+      ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, source, request.Filter, params))
     return;
   // Other devices: the composition over a copy of the visible part, in
   // tiles so that no scratch exceeds what one image can hold.

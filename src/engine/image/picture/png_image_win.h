@@ -165,6 +165,9 @@ class TPngImage : public TRdGraphic {
 
   // One draw's rectangles and settings, for the drawing code.
   struct TDrawRequest;
+  // Windows of the picture composed as DrawEx composes them on reachable
+  // pixels, for drawing many in one pass (png_window_composer_win.h).
+  class TWindowComposer;
   // Moves the pixels back into plain memory and frees the DC and section.
   void ReleaseDeviceContext();
 
@@ -192,6 +195,9 @@ class TPngImage : public TRdGraphic {
   // The ways of drawing (png_image_draw_win.cpp), chosen by Paint, which
   // may raise; DrawEx catches.
   void Paint(HDC dc, TDrawRequest& request);
+  // What the choice of way is made from, for a window inside or outside
+  // the picture drawn onto a surface whose alpha matters or not.
+  TDrawChoice DrawChoiceOf(const TGraphicDraw& draw, bool dest_alpha_surface) const;
   void DrawOpaque(HDC dc, const TDrawRequest& request);
   void DrawBlended(HDC dc, const TDrawRequest& request, bool one_pixel);
   void DrawComposed(HDC dc, const TDrawRequest& request);
@@ -207,6 +213,9 @@ class TPngImage : public TRdGraphic {
   // The request's source window as 32-bit premultiplied pixels (grey and
   // key applied) in a scratch image with a DC, or nullptr.
   TPngImagePtr PremultipliedWindow(const TDrawRequest& request);
+  // The same into `view` (the window's size, 32-bit); false when no copy
+  // of device pixels can be made.
+  bool ConvertWindow(const TDrawRequest& request, const TPixelView& view);
   void ClearImage();
 
   TPngPicture picture_;

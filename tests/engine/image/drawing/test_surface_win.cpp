@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 const char* SurfaceName(TSurfaceKind kind) {
   switch (kind) {
@@ -49,6 +50,18 @@ TTestSurface::~TTestSurface() {
   SelectObject(dc_, old_);
   DeleteDC(dc_);
   DeleteObject(bitmap_);
+}
+
+void TTestSurface::SwapBitmaps(TTestSurface& other) {
+  if (width_ != other.width_ || height_ != other.height_) throw std::runtime_error("surfaces of different sizes");
+  SelectObject(dc_, old_);
+  SelectObject(other.dc_, other.old_);
+  std::swap(kind_, other.kind_);
+  std::swap(bitmap_, other.bitmap_);
+  std::swap(bits_, other.bits_);
+  std::swap(stride_, other.stride_);
+  old_ = SelectObject(dc_, bitmap_);
+  other.old_ = SelectObject(other.dc_, other.bitmap_);
 }
 
 uint8_t* TTestSurface::Row(int32_t y) const {

@@ -31,6 +31,9 @@ class TTestSurface {
   // alpha read 255 and ignore the alpha written.
   std::vector<uint8_t> Read() const;
   void Write(const std::vector<uint8_t>& bgra);
+  // Exchanges the bitmaps (and kinds) of two surfaces of the same size: each
+  // DC then draws on the bitmap the other had.
+  void SwapBitmaps(TTestSurface& other);
 
  private:
   uint8_t* Row(int32_t y) const;
