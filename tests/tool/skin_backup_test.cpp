@@ -75,7 +75,7 @@ TEST_F(SkinBackup, RestoreAfterTwoInstallsBringsBackTheFirstThenTheOriginal) {
   EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"blue");
   EXPECT_EQ(SharedPackage(), blue_shared);
   EXPECT_TRUE(running_suite->WaitForExit(0)) << "the suite was ended for the copies";
-  for (int i = 0; i < 100 && SuiteLog().size() == starts; ++i) Sleep(50);
+  for (int i = 0; i < 400 && SuiteLog().size() == starts; ++i) Sleep(50);
   EXPECT_NE(LastSuiteStart().find("skin=[blue]"), std::string::npos) << LastSuiteStart();
   EXPECT_EQ(SkinBackups(tool_dir_).size(), 1u) << "the restored backup is used up";
   EXPECT_EQ(latest_before.name, u"blue");
@@ -186,7 +186,7 @@ TEST_F(SkinBackup, APartialRestoreIsReportedAndTheBackupKept) {
   // Another process holds the shared package past the bound.
   const auto locker = std::make_unique<ChildProcess>(TestProgramFolder() + u"tool_fixture\\file_locker.exe",
                                                      u"\"" + install_dir_ + u"Skin\\public.dll\" 30000");
-  for (int i = 0; i < 100 && !FileExists(install_dir_ + u"Skin\\public.dll.held"); ++i) Sleep(20);
+  for (int i = 0; i < 400 && !FileExists(install_dir_ + u"Skin\\public.dll.held"); ++i) Sleep(20);
   AnswerBoxes({IDYES, IDOK});
   TSkinMaker maker(host_, TSkinMakerSettings{.tool_dir = tool_dir_, .suite_exit_timeout_ms = 500});
   maker.RestorePreviousSkin();

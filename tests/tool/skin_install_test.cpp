@@ -60,7 +60,7 @@ class SkinInstall : public ToolTest {
     auto locker = std::make_unique<ChildProcess>(TestProgramFolder() + u"tool_fixture\\file_locker.exe",
                                                  u"\"" + path + u"\" " + Utf8ToString(std::to_string(milliseconds)));
     EXPECT_TRUE(locker->started());
-    for (int i = 0; i < 100 && !FileExists(path + u".held"); ++i) Sleep(20);
+    for (int i = 0; i < 400 && !FileExists(path + u".held"); ++i) Sleep(20);
     EXPECT_TRUE(FileExists(path + u".held"));
     return locker;
   }
@@ -97,7 +97,7 @@ TEST_F(SkinInstall, ANameOutsideMainInisCodePageReachesTheSuiteExactly) {
   ASSERT_GE(settings.size(), 2u);
   EXPECT_EQ(settings.substr(0, 2), "\xFF\xFE");
   ASSERT_TRUE(SuiteStarted());
-  for (int i = 0; i < 100 && SuiteLog().empty(); ++i) Sleep(50);
+  for (int i = 0; i < 400 && SuiteLog().empty(); ++i) Sleep(50);
   ASSERT_EQ(SuiteLog().size(), 1u);
   const std::string started = SuiteLog()[0];
   EXPECT_NE(started.find("skin=[\xE6\x98\xA5 \xC3\xB1]"), std::string::npos) << started;

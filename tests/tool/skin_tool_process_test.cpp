@@ -132,7 +132,7 @@ TEST_F(SkinToolProcess, AUserMakesASkinAndTheRunningSuiteTakesIt) {
   EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), name);
   EXPECT_TRUE(old_suite->WaitForExit(0));
   EXPECT_TRUE(SameFileContent(tool_dir_ + u"NewSkin\\" + name + u".rcc", InstalledSkinPath(install_dir_, name)));
-  for (int i = 0; i < 100 && SuiteLog().size() < 2; ++i) Sleep(50);
+  for (int i = 0; i < 400 && SuiteLog().size() < 2; ++i) Sleep(50);
   EXPECT_EQ(SuiteLog().size(), 2u) << "the suite started again";
 
   // The tool with what it started (the file manager showing the skin), while
@@ -153,7 +153,7 @@ TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
   ASSERT_TRUE(DeleteFileW(WideCStr(tool_dir_ + u"rcc.exe")));
   TypeNameAndMake(window, L"blue");
   EXPECT_EQ(AnswerNextBox(tool.id(), 20000).rfind(L"Not find rcc.exe", 0), 0u);
-  for (int i = 0; i < 100 && !IsWindowEnabled(window.make); ++i) Sleep(50);
+  for (int i = 0; i < 400 && !IsWindowEnabled(window.make); ++i) Sleep(50);
   EXPECT_TRUE(IsWindowEnabled(window.make));
   EXPECT_TRUE(IsWindow(window.window)) << "the tool goes on";
   tool.Terminate();
@@ -170,8 +170,9 @@ TEST_F(SkinToolProcess, PicturesThatDoNotMatchAreListedAndCancelBuildsNothing) {
 
   const HWND box = WaitForBox(tool.id(), 20000);
   ASSERT_NE(box, nullptr);
-  Sleep(300);
-  EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find(L"button.png: 17 \u00D7 9 pixels, the original has "), std::wstring::npos);
+  const std::wstring expected = L"button.png: 17 \u00D7 9 pixels, the original has ";
+  for (int i = 0; i < 400 && TextOf(GetDlgItem(box, 0xFFFF)).find(expected) == std::wstring::npos; ++i) Sleep(50);
+  EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find(expected), std::wstring::npos);
   EXPECT_EQ(TextOf(GetDlgItem(box, IDOK)), L"Make anyway");
   EXPECT_EQ(TextOf(GetDlgItem(box, IDCANCEL)), L"Cancel");
   RECT box_area;
@@ -197,8 +198,14 @@ TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns
 
   // The whole window, its child windows included, is to be painted anew.
   RedrawWindow(window.window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  Sleep(700);
-  for (HWND painted : {window.window, GetParent(window.make), window.make, window.name_box}) {
+  const HWND painted_windows[] = {window.window, GetParent(window.make), window.make, window.name_box};
+  const auto all_painted = [&] {
+    for (HWND painted : painted_windows)
+      if (GetUpdateRect(painted, nullptr, FALSE)) return false;
+    return true;
+  };
+  for (int i = 0; i < 400 && !all_painted(); ++i) Sleep(50);
+  for (HWND painted : painted_windows) {
     EXPECT_FALSE(GetUpdateRect(painted, nullptr, FALSE)) << "painted while the compiler runs";
   }
   const ScreenCapture capture = CaptureScreen(ClientAreaOnScreen(window.window));

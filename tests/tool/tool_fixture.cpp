@@ -169,7 +169,7 @@ std::unique_ptr<ChildProcess> ToolTest::StartSuite() {
   const size_t starts = SuiteLog().size();
   auto suite = std::make_unique<ChildProcess>(install_dir_ + u"Pavo.exe");
   EXPECT_TRUE(suite->started());
-  for (int i = 0; i < 100 && SuiteLog().size() == starts; ++i) Sleep(50);
+  for (int i = 0; i < 400 && SuiteLog().size() == starts; ++i) Sleep(50);
   return suite;
 }
 

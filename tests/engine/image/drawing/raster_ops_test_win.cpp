@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../pixels/pixel_test_support.h"
@@ -167,20 +168,6 @@ TEST(ImageOnScreen, APictureInAShownWindowLooksAsComposed) {
   HWND window = CreateWindowExW(WS_EX_TOPMOST, L"RdImageOnScreen", L"", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth,
                                 kHeight, nullptr, nullptr, window_class.hInstance, nullptr);
   ASSERT_NE(window, nullptr);
-  // Let the window reach the screen and paint.
-  for (int round = 0; round < 30; ++round) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    Sleep(10);
-  }
-  TTestSurface captured(TSurfaceKind::Dib32, kWidth, kHeight);
-  HDC screen = GetDC(nullptr);
-  BitBlt(captured.Dc(), 0, 0, kWidth, kHeight, screen, kLeft, kTop, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  DestroyWindow(window);
-  UnregisterClassW(L"RdImageOnScreen", window_class.hInstance);
-  g_shown = nullptr;
 
   // White, and the picture at alpha 200 blended as the device way blends it.
   std::vector<uint8_t> expected(4 * kWidth * kHeight, 255);
@@ -196,7 +183,27 @@ TEST(ImageOnScreen, APictureInAShownWindowLooksAsComposed) {
   blend.Premultiplied = true;
   const TPixelView at{&expected[4 * size_t(8 * kWidth + 10)], 16, 12, 4 * kWidth, TPixelLayout::Bgra32};
   ComposePicture(at, source, {0, 0, 16, 12, 16, 12, 0, 0}, psfDefault, blend);
-  EXPECT_EQ(PixelDifferences(expected, captured.Read(), kWidth, false, 3), "");
+
+  // The window reaches the screen when the system gets round to it: repaint
+  // and look again until it shows there (or a generous time has passed).
+  TTestSurface captured(TSurfaceKind::Dib32, kWidth, kHeight);
+  std::string differences;
+  const ULONGLONG give_up = GetTickCount64() + 30000;
+  do {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC screen = GetDC(nullptr);
+    BitBlt(captured.Dc(), 0, 0, kWidth, kHeight, screen, kLeft, kTop, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    differences = PixelDifferences(expected, captured.Read(), kWidth, false, 3);
+    if (differences.empty()) break;
+    Sleep(10);
+  } while (GetTickCount64() < give_up);
+  DestroyWindow(window);
+  UnregisterClassW(L"RdImageOnScreen", window_class.hInstance);
+  g_shown = nullptr;
+  EXPECT_EQ(differences, "");
 }
 
 }  // namespace
