@@ -4,6 +4,7 @@
 
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/edge_positions_win.h"
+#include "engine/style/controls/rd_control_canvas_win.h"
 #include "engine/style/controls/rd_size_constraints_win.h"
 #include "rtl/exceptions.h"
 #include "rtl/numbers.h"
@@ -24,8 +25,13 @@ RD_DEFINE_CLASS(TRdGraphicControl,
                 RD_EDGE_POSITION_PROPS(TRdGraphicControl))
 
 TRdGraphicControl::TRdGraphicControl(TComponent* owner) : TGraphicControl(owner) {
+  ReplaceCanvas(std::make_unique<TRdControlCanvas>(this));
   all_skin_ = std::make_unique<TRdSkinClass>(this, nullptr, nullptr);
   all_skin_->Draw()->OnChange = TNotifyEvent::Bind<&TRdGraphicControl::DrawChanged>(this);
+  // The font's skin class is a child of the control's, so applying the
+  // control's skin reaches the font (a skin class that goes first lets its
+  // children go).
+  ReplaceFont(std::make_unique<TRdFont>(this, all_skin_.get()));
   auto_align_ = new TRdAutoAlign(this);
   constraints_ = auto_align_->Constraints();
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
@@ -124,6 +130,8 @@ void TRdGraphicControl::CMColorChanged(TMessage& message) {
 
 void TRdGraphicControl::CMFontChanged(TMessage& message) {
   TGraphicControl::CMFontChanged(message);
+  // A shadow reaches past the text: it is drawn through the paint buffer.
+  if (SkinFont().ShadowGlow()->Enabled()) all_skin_->EnsurePaintBuffers();
   SendToChildren(CM_PARENTFONTCHANGED);
 }
 

@@ -7,6 +7,8 @@
 //   parent re-uses the last image without running Paint again (the
 //   buffer's stamp is reset, and its dirty rectangle grown, whenever the
 //   control itself is invalidated: windowless_invalidation_win.h);
+// - a skin font (TRdFont) in place of the framework font, following the
+//   control's skin class, and a canvas whose font is one (TRdControlCanvas);
 // - an auto-align sub-component (TRdAutoAlign) with its size constraints;
 // - a design size that streams as "DesignSize";
 // - a list of windowless children, which it tells of colour, font and hint
@@ -26,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "vcl/custom_controls.h"
 
@@ -44,6 +47,11 @@ class TRdGraphicControl : public TGraphicControl {
   // Takes `value` unless it already names the same skin.
   void SetAllSkin(TRdSkinClass* value);
   TRdAutoAlign* AutoAlign() const { return auto_align_; }
+  // The control's font (Font()) as the skin font it is.
+  TRdFont& SkinFont() const { return static_cast<TRdFont&>(Font()); }
+  // For descendants that publish Font: stored unless inherited or the
+  // desktop's.
+  bool IsFontStored() const { return !ParentFont() && !DesktopFont(); }
 
   bool HitTest() const { return hit_test_; }
   void SetHitTest(bool value) { hit_test_ = value; }

@@ -2,6 +2,7 @@
 
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/edge_positions_win.h"
+#include "engine/style/fonts/rd_font_win.h"
 
 RD_DEFINE_CLASS(TRdPaintBox,
                 Prop(u"HitTest", &TRdPaintBox::HitTest, &TRdPaintBox::SetHitTest).Default(true),
@@ -12,6 +13,7 @@ RD_DEFINE_CLASS(TRdPaintBox,
 
 TRdPaintBox::TRdPaintBox(TComponent* owner)
     : TPaintBox(owner), all_skin_(std::make_unique<TRdSkinClass>(this, nullptr, nullptr)) {
+  ReplaceFont(std::make_unique<TRdFont>(this, all_skin_.get()));
   auto_align_ = new TRdAutoAlign(this);
 }
 

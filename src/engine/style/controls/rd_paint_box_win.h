@@ -1,6 +1,6 @@
 #pragma once
-// TRdPaintBox: the framework's paint box with a skin class (AllSkin), an
-// auto-align sub-component and hit testing that can be switched off. It has
+// TRdPaintBox: the framework's paint box with a skin class (AllSkin), a skin
+// font (TRdFont) following it, an auto-align sub-component and hit testing that can be switched off. It has
 // no children, no paint buffer of its own and no destroy guard; the program
 // still paints it in OnPaint.
 

@@ -186,6 +186,19 @@ TEST_F(GraphicControl, PaintsDirectlyIntoPlainDCsAndThroughTheBufferWhereTheSkin
   }
 }
 
+TEST_F(GraphicControl, AFontWithShadowMakesTheControlPaintThroughItsBuffer) {
+  TCounted* control = Control(u"C");
+  EXPECT_TRUE(control->Canvas().Font().Is<TRdFont>());
+  EXPECT_EQ(control->SkinFont().AllSkin()->Parent(), control->AllSkin());
+  DibSurface dib(40, 40);
+  PaintInto(*control, dib.dc());
+  EXPECT_EQ(control->painted_dc, dib.dc());
+  control->SkinFont().ShadowGlow()->SetEnabled(true);
+  PaintInto(*control, dib.dc());
+  EXPECT_NE(control->painted_dc, dib.dc());
+  EXPECT_NE(control->AllSkin()->PaintBuffer(), nullptr);
+}
+
 TEST_F(GraphicControl, ABufferedRepaintCoversTheClipBoxJoinedWithTheDirtyRectangle) {
   TCounted* control = Control(u"C", 60, 60);
   control->AllSkin()->SetDrawValue(0, 128);
