@@ -46,10 +46,10 @@ uint32_t PaintStampNow() {
 }  // namespace
 
 struct TRdGraphicControl::TPaintPlan {
-  TRect Clip;          // the message DC's clip box
-  TRect Area;          // what is painted and drawn, in the control's coordinates
-  bool Full = false;   // the area needs no clearing first
-  TPngImagePtr Work;   // the work image (never the paint buffer)
+  TRect Clip;              // the message DC's clip box
+  TRect Area;              // what is painted and drawn, in the control's coordinates
+  bool UpToDate = false;   // the buffer holds the control's image: no Paint
+  TPngImagePtr Work;       // the work image (never the paint buffer), when one is needed
   HDC WorkDC = nullptr;
 };
 
@@ -95,13 +95,20 @@ bool TRdGraphicControl::PlanBufferedPaint(HDC, const TRect& clip, TPaintPlan& pl
       buffer.CreateBlank(6, 8, true, false, size.cy, size.cx);
       buffer.SetAlphaMode(TPngAlphaMode::Premultiplied);
       plan.Area = whole;
-      plan.Full = true;
     }
+    plan.UpToDate = skin.PaintStamp != 0;
+    // An image that is up to date is drawn from the buffer itself, unless
+    // children or OnPaintFinally draw over it or a blur changes it.
+    const bool blurred = draw.DrawBlur() > 0;
+    if (plan.UpToDate && !blurred && children_.empty() && !OnPaintFinally) return true;
     plan.Work = AcquireScratch32({.Width = width, .Height = height, .WithDc = true});
     plan.Work->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    const TRect copy = draw.DrawBlur() > 0 ? whole : plan.Area;
-    CopyImage(*plan.Work, buffer, copy.Width(), copy.Height(), copy.Left, copy.Top, copy.Left, copy.Top);
-    plan.Work->SetAlphaMode(TPngAlphaMode::Premultiplied);
+    // What is painted again is cleared first; a blur reads the whole image.
+    if (plan.UpToDate || blurred) {
+      const TRect copy = blurred ? whole : plan.Area;
+      CopyImage(*plan.Work, buffer, copy.Width(), copy.Height(), copy.Left, copy.Top, copy.Left, copy.Top);
+      plan.Work->SetAlphaMode(TPngAlphaMode::Premultiplied);
+    }
     plan.WorkDC = plan.Work->DeviceContext();
   } catch (const std::exception&) {
     skin.PaintStamp = 0;
@@ -116,15 +123,11 @@ void TRdGraphicControl::PaintBuffered(HDC dc, TPaintPlan& plan) {
   const TRdSkinClassDraw& draw = *skin.Draw();
   const int32_t scale = skin.DrawScale();
   const TRect area = plan.Area;
-  const bool up_to_date = skin.PaintStamp != 0;
-  if (up_to_date) {
-    plan.Full = true;
-  } else {
-    skin.PaintStamp = PaintStampNow();
-  }
+  if (!plan.UpToDate) skin.PaintStamp = PaintStampNow();
   skin.DirtyRect = {};
-  HDC work_dc = plan.WorkDC;
-  {
+  TPngImage* source = skin.PaintBuffer();
+  if (HDC work_dc = plan.WorkDC) {
+    source = plan.Work.get();
     TSavedDC saved(work_dc);
     if (scale == 100) {
       IntersectClipRect(work_dc, area.Left, area.Top, area.Right, area.Bottom);
@@ -133,10 +136,12 @@ void TRdGraphicControl::PaintBuffered(HDC dc, TPaintPlan& plan) {
       IntersectClipRect(work_dc, MulDiv(c.Left, 100, scale), MulDiv(c.Top, 100, scale),
                         MulDiv(c.Right + 1, 100, scale), MulDiv(c.Bottom + 1, 100, scale));
     }
-    if (!plan.Full) PlatformBitBlt(work_dc, area.Left, area.Top, area.Width(), area.Height(), nullptr, 0, 0, BLACKNESS);
+    if (!plan.UpToDate) {
+      PlatformBitBlt(work_dc, area.Left, area.Top, area.Width(), area.Height(), nullptr, 0, 0, BLACKNESS);
+    }
     try {
       PaintOnCanvas(Canvas(), work_dc, [&] {
-        if (!up_to_date) {
+        if (!plan.UpToDate) {
           Paint();
           GdiFlush();
           CopyImage(*skin.PaintBuffer(), *plan.Work, area.Width(), area.Height(), area.Left, area.Top, area.Left,
@@ -151,12 +156,12 @@ void TRdGraphicControl::PaintBuffered(HDC dc, TPaintPlan& plan) {
   }
   GdiFlush();
   if (draw.DrawBlur() > 0) plan.Work->Blur(draw.DrawBlur(), Width(), 0, 0, Height());
-  plan.Work->DrawWith(dc, {.Dest = {area.Left, area.Top, MulDiv(area.Width(), scale, 100),
-                                    MulDiv(area.Height(), scale, 100)},
-                           .Source = {area.Left, area.Top, area.Width(), area.Height()},
-                           .Alpha = static_cast<uint8_t>(skin.DrawAlpha()),
-                           .Gray = draw.DrawGray(),
-                           .Filter = draw.SmoothFilter()});
+  source->DrawWith(dc, {.Dest = {area.Left, area.Top, MulDiv(area.Width(), scale, 100),
+                                 MulDiv(area.Height(), scale, 100)},
+                        .Source = {area.Left, area.Top, area.Width(), area.Height()},
+                        .Alpha = static_cast<uint8_t>(skin.DrawAlpha()),
+                        .Gray = draw.DrawGray(),
+                        .Filter = draw.SmoothFilter()});
 }
 
 void TRdGraphicControl::PaintDirect(HDC dc, bool memory_surface) {
