@@ -7,10 +7,8 @@
 #include "engine/style/controls/rd_control_canvas_win.h"
 #include "engine/style/controls/rd_size_constraints_win.h"
 #include "rtl/exceptions.h"
+#include "rtl/filer.h"
 #include "rtl/numbers.h"
-#include "rtl/reader.h"
-#include "rtl/writer.h"
-#include "vcl/handle_owners.h"
 #include "vcl/published_props.h"
 #include "vcl/win_geometry.h"
 
@@ -190,24 +188,7 @@ void TRdGraphicControl::DefineProperties(TFiler& filer) {
   const auto* ancestor = ObjectAs<TRdGraphicControl>(filer.Ancestor());
   const TPoint client = ClientRect().BottomRight();
   const bool has_data = (!ancestor || ancestor->design_size_ != client) && NeedsDesignSize();
-  filer.DefineProperty(
-      u"DesignSize",
-      [this](TReader& reader) {
-        reader.ReadListBegin();
-        const int32_t x = reader.ReadInteger();
-        const int32_t y = reader.ReadInteger();
-        reader.ReadListEnd();
-        design_size_ = {x, y};
-        SetScalingFlags(ScalingFlags() + TScalingFlags{sfDesignSize});
-      },
-      [this, client](TWriter& writer) {
-        design_size_ = client;
-        writer.WriteListBegin();
-        writer.WriteInteger(client.X);
-        writer.WriteInteger(client.Y);
-        writer.WriteListEnd();
-      },
-      has_data);
+  DefineDesignSize(filer, *this, design_size_, client, has_data);
 }
 
 void TRdGraphicControl::ChangeScale(int32_t m, int32_t d) {
@@ -241,13 +222,7 @@ void TRdGraphicControl::PaintChildren(HDC dc) {
     const TRect bounds = Bounds(child->Left() - child_offset_.X, child->Top() - child_offset_.Y, child->Width(),
                                 child->Height());
     const RECT rect = ToWinRect(bounds);
-    if (!RectVisible(dc, &rect)) continue;
-    TSavedDC saved(dc);
-    POINT origin{};
-    GetWindowOrgEx(dc, &origin);
-    SetWindowOrgEx(dc, origin.x - bounds.Left, origin.y - bounds.Top, nullptr);
-    IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
-    child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    if (RectVisible(dc, &rect)) PaintChildAt(dc, *child, bounds);
   }
 }
 
