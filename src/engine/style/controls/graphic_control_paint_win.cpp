@@ -63,14 +63,14 @@ void TRdGraphicControl::WMPaint(TMessage& message) {
   const bool memory_surface = !IsPlainDC(dc);
   TPaintPlan plan;
   plan.Clip = {box.left, box.top, box.right, box.bottom};
-  if (memory_surface && PlanBufferedPaint(dc, plan.Clip, plan)) {
+  if (memory_surface && PlanBufferedPaint(plan.Clip, plan)) {
     PaintBuffered(dc, plan);
   } else {
     PaintDirect(dc, memory_surface);
   }
 }
 
-bool TRdGraphicControl::PlanBufferedPaint(HDC, const TRect& clip, TPaintPlan& plan) {
+bool TRdGraphicControl::PlanBufferedPaint(const TRect& clip, TPaintPlan& plan) {
   TRdSkinClass& skin = *all_skin_;
   const TRdSkinClassDraw& draw = *skin.Draw();
   const bool wanted = skin.PaintBuffer() || skin.DrawAlpha() < 255 || skin.DrawScale() != 100 || draw.DrawGray() ||

@@ -105,7 +105,7 @@ class TRdGraphicControl : public TGraphicControl {
  private:
   // The paint pipeline (graphic_control_paint_win.cpp).
   struct TPaintPlan;
-  bool PlanBufferedPaint(HDC dc, const TRect& clip, TPaintPlan& plan);
+  bool PlanBufferedPaint(const TRect& clip, TPaintPlan& plan);
   void PaintBuffered(HDC dc, TPaintPlan& plan);
   void PaintDirect(HDC dc, bool memory_surface);
   void PaintFinally(HDC dc);
