@@ -471,21 +471,23 @@ void DefaultInvalidateControl(TControl& control, bool visible, bool opaque) {
   TWinControl* parent = control.Parent();
   if (!visible || !parent || !parent->HandleAllocated()) return;
   const TRect bounds = control.BoundsRect();
-  bool erase = !(opaque || parent->ControlStyle().Contains(csOpaque));
-  // An opaque sibling below that covers the whole area leaves no background
-  // to erase.
-  for (int32_t i = 0; erase && i < parent->ControlCount(); ++i) {
-    TControl* sibling = parent->Controls(i);
+  const bool erase = !(opaque || parent->ControlStyle().Contains(csOpaque) || CoveredBelow(control, bounds));
+  const RECT rect = ToWinRect(bounds);
+  InvalidateRect(parent->Handle(), &rect, erase);
+}
+
+bool CoveredBelow(const TControl& control, const TRect& area) {
+  const TWinControl* parent = control.Parent();
+  for (int32_t i = 0; parent && i < parent->ControlCount(); ++i) {
+    const TControl* sibling = parent->Controls(i);
     if (sibling == &control || sibling->Is<TWinControl>()) break;
     if (!sibling->Visible() || !sibling->ControlStyle().Contains(csOpaque)) continue;
     const TRect other = sibling->BoundsRect();
-    if (other.Left <= bounds.Left && other.Top <= bounds.Top && other.Right >= bounds.Right &&
-        other.Bottom >= bounds.Bottom) {
-      erase = false;
+    if (other.Left <= area.Left && other.Top <= area.Top && other.Right >= area.Right && other.Bottom >= area.Bottom) {
+      return true;
     }
   }
-  const RECT rect = ToWinRect(bounds);
-  InvalidateRect(parent->Handle(), &rect, erase);
+  return false;
 }
 
 void TControl::Repaint() {

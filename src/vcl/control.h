@@ -383,6 +383,16 @@ class TControl : public TComponent, public TDeviceContextSource {
   TScalingFlags scaling_flags_;
 };
 
+// Defines "DesignSize" on `filer` for a container: the client size at design
+// time, written as a list of two integers (`client`, which becomes
+// `design_size`) when `has_data`, and read into `design_size` (the control
+// then scales it with its form: sfDesignSize).
+void DefineDesignSize(TFiler& filer, TControl& control, TPoint& design_size, TPoint client, bool has_data);
+// Sends WM_PAINT with `dc` to `child` as its container paints it: the DC's
+// origin moved to `bounds` (the child's place in the DC's coordinates) and
+// clipped to the child, both undone afterwards.
+void PaintChildAt(HDC dc, TControl& child, const TRect& bounds);
+
 // The control of a window made by this process's framework; nullptr for
 // foreign windows, windows of other processes and 0. Safe from any thread.
 TWinControl* FindControl(HWND window);

@@ -83,6 +83,10 @@ class TControlAccess {
 // bounds and anchor rules stay as the program set them.
 void SetBoundsByLayout(TControl& control, int32_t left, int32_t top, int32_t width, int32_t height);
 
+// True when a visible opaque windowless sibling below `control` covers all
+// of `area` (parent coordinates): nothing under it needs erasing.
+bool CoveredBelow(const TControl& control, const TRect& area);
+
 // The framework's own versions of the replaceable control operations.
 void DefaultInvalidateControl(TControl& control, bool visible, bool opaque);
 void DefaultSetBounds(TControl& control, int32_t left, int32_t top, int32_t width, int32_t height);

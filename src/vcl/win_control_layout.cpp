@@ -309,18 +309,22 @@ void TWinControl::DefineProperties(TFiler& filer) {
       has_data = child->Anchors() != AnchorAlign(child->Align());
     }
   }
+  DefineDesignSize(filer, *this, design_size_, client, has_data);
+}
+
+void DefineDesignSize(TFiler& filer, TControl& control, TPoint& design_size, TPoint client, bool has_data) {
   filer.DefineProperty(
       u"DesignSize",
-      [this](TReader& reader) {
+      [&control, &design_size](TReader& reader) {
         reader.ReadListBegin();
         const int32_t x = reader.ReadInteger();
         const int32_t y = reader.ReadInteger();
         reader.ReadListEnd();
-        design_size_ = {x, y};
-        scaling_flags_.Include(sfDesignSize);
+        design_size = {x, y};
+        control.SetScalingFlags(control.ScalingFlags() + TScalingFlags{sfDesignSize});
       },
-      [this, client](TWriter& writer) {
-        design_size_ = client;
+      [&design_size, client](TWriter& writer) {
+        design_size = client;
         writer.WriteListBegin();
         writer.WriteInteger(client.X);
         writer.WriteInteger(client.Y);

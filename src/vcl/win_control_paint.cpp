@@ -80,16 +80,18 @@ void TWinControl::PaintControls(HDC dc, TControl* first) {
     const RECT bounds = ToWinRect(child->BoundsRect());
     if (!RectVisible(dc, &bounds)) continue;
     if (copy) child->SetControlState(child->ControlState() + TControlState{csPaintCopy});
-    {
-      TSavedDC saved(dc);
-      POINT origin{};
-      GetWindowOrgEx(dc, &origin);
-      SetWindowOrgEx(dc, origin.x - bounds.left, origin.y - bounds.top, nullptr);
-      IntersectClipRect(dc, 0, 0, child->Width(), child->Height());
-      child->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    }
+    PaintChildAt(dc, *child, child->BoundsRect());
     if (copy) child->SetControlState(child->ControlState() - TControlState{csPaintCopy});
   }
+}
+
+void PaintChildAt(HDC dc, TControl& child, const TRect& bounds) {
+  TSavedDC saved(dc);
+  POINT origin{};
+  GetWindowOrgEx(dc, &origin);
+  SetWindowOrgEx(dc, origin.x - bounds.Left, origin.y - bounds.Top, nullptr);
+  IntersectClipRect(dc, 0, 0, child.Width(), child.Height());
+  child.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& message) {

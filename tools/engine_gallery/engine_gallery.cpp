@@ -5,9 +5,11 @@
 // pictures it names lie in gallery\ beside the executable (the demo's and
 // those of pictures/); the gallery, as a host of the engine, lets the name
 // resolver read them from there. Closes after the seconds given as its
-// argument (none: when the user closes it).
+// argument (none: when the user closes it). The windowless skinned controls
+// take their look from two skin files in gallery\, loaded in turn every 3
+// seconds, or from the one named as the second argument (for screenshots).
 //
-//   engine_gallery.exe [seconds]
+//   engine_gallery.exe [seconds [skin file name]]
 
 #include "vcl/win_api.h"
 
@@ -20,15 +22,21 @@
 #include "engine/image/resources/picture_resolver_win.h"
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/drawing_helpers_win.h"
+#include "engine/style/controls/graphic_control_win.h"
 #include "engine/style/fonts/rd_font_win.h"
+#include "engine/style/skin/skin_class_win.h"
+#include "engine/style/skin/skin_file.h"
 #include "engine/support/rd_timer.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/filenames.h"
+#include "rtl/wide_string.h"
 #include "vcl/application_identity.h"
 #include "vcl/application.h"
 #include "vcl/image.h"
+#include "vcl/label.h"
 #include "vcl/message_boxes.h"
 #include "vcl/panels.h"
+#include "vcl/published_props.h"
 #include "vcl/standard_classes.h"
 
 namespace {
@@ -45,6 +53,35 @@ void DrawCheckerboard(TCanvas& canvas, const TRect& area) {
   }
 }
 
+// The skin file the command line names (none: both in turn).
+String g_fixed_skin;
+
+// A windowless skinned control: a rounded card in its colour with its
+// caption and a few stripes, so that alpha, scale, grey and blur show.
+class TGallerySwatch : public TRdGraphicControl {
+  RD_CLASS(TGallerySwatch, TRdGraphicControl)
+  explicit TGallerySwatch(TComponent* owner) : TRdGraphicControl(owner) {}
+
+ protected:
+  void Paint() override {
+    TCanvas& canvas = Canvas();
+    canvas.Brush().SetColor(Color());
+    canvas.Pen().SetColor(clBlack);
+    canvas.RoundRect(0, 0, Width(), Height(), 18, 18);
+    canvas.Brush().SetColor(clWhite);
+    for (int32_t x = 12; x < Width() - 12; x += 16) canvas.FillRect(Rect(x, Height() - 26, x + 6, Height() - 12));
+    canvas.Brush().SetStyle(bsClear);
+    canvas.Font().SetColor(clWhite);
+    canvas.Font().SetStyle({fsBold});
+    TRect text = Rect(4, 8, Width() - 4, Height() - 30);
+    canvas.TextRect(text, Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+};
+
+RD_DEFINE_CLASS(TGallerySwatch, RD_ENABLED_VISIBLE_PROPS(TGallerySwatch), RD_COLOR_PROPS(TGallerySwatch, false),
+                Prop(u"Caption", &TGallerySwatch::Caption, &TGallerySwatch::SetCaption),
+                Prop(u"AllSkin", &TGallerySwatch::AllSkin, &TGallerySwatch::SetAllSkin))
+
 class TEngineGalleryForm : public TForm {
   RD_CLASS(TEngineGalleryForm, TForm)
   explicit TEngineGalleryForm(TComponent* owner) : TForm(owner) {}
@@ -56,6 +93,7 @@ class TEngineGalleryForm : public TForm {
   TPanel* Align_Below = nullptr;
   TPanel* Align_Left = nullptr;
   TPanel* Align_Right = nullptr;
+  TLabel* Windowless_SkinName = nullptr;
 
   void FormCreate(TObject*) {
     // PNG pictures loaded from files, beside the RDG pictures of the form.
@@ -63,6 +101,26 @@ class TEngineGalleryForm : public TForm {
     Image_Logo->Picture().LoadFromFile(logo);
     Image_LogoLarge->Picture().LoadFromFile(logo);
     FollowSource();
+    SwitchSkin(nullptr);
+    if (!g_fixed_skin.empty()) return;
+    auto* skin_timer = new TRdTimer(this);
+    skin_timer->SetInterval(3000);
+    skin_timer->SetOnTimer(MakeEvent<&TEngineGalleryForm::SwitchSkin>(this));
+  }
+
+  // The next skin file through the skin loader; every skinned control then
+  // applies its skin class again.
+  void SwitchSkin(TObject*) {
+    static constexpr const char16_t* kSkins[] = {u"cool.skin", u"warm.skin"};
+    const String name = g_fixed_skin.empty() ? String(kSkins[skin_ % std::size(kSkins)]) : g_fixed_skin;
+    ++skin_;
+    try {
+      LoadSkinFile(ExtractFilePath(ExecutableFileName()) + u"gallery\\" + name);
+      ReapplySkinClasses();
+      Windowless_SkinName->SetCaption(u"Skin file: " + name);
+    } catch (const Exception& error) {
+      Windowless_SkinName->SetCaption(u"Skin file " + name + u" refused: " + error.Message());
+    }
   }
 
   // Four framework panels follow the source panel, one on each side; the
@@ -204,6 +262,7 @@ class TEngineGalleryForm : public TForm {
 
  private:
   size_t place_ = 0;
+  size_t skin_ = 0;
 };
 
 RD_DEFINE_CLASS(TEngineGalleryForm,
@@ -214,6 +273,7 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Align_Below>(u"Align_Below"),
                 Field<&TEngineGalleryForm::Align_Left>(u"Align_Left"),
                 Field<&TEngineGalleryForm::Align_Right>(u"Align_Right"),
+                Field<&TEngineGalleryForm::Windowless_SkinName>(u"Windowless_SkinName"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),
@@ -221,10 +281,12 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
 
 int RunGallery(int argc, wchar_t** argv) {
   RegisterStandardControlClasses();
+  RegisterClasses({&TGallerySwatch::StaticClass()});
   Application()->Initialize();
   Application()->SetTitle(u"Engine gallery");
   Application()->SetMainFormOnTaskBar(true);
   TEngineGalleryForm* form = nullptr;
+  if (argc > 2) g_fixed_skin = FromWide(argv[2]);
   try {
     Application()->CreateForm(form);
   } catch (const Exception& error) {

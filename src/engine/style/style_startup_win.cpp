@@ -6,6 +6,7 @@
 
 #include "engine/startup_steps.h"
 #include "engine/style/controls/auto_align_hooks_win.h"
+#include "engine/style/controls/windowless_invalidation_win.h"
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_style_table.h"
@@ -69,6 +70,9 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // The framework's bounds, resize, size-limit and alignment operations
     // that carry a control's moves to the controls following it.
     {u"auto-align bounds operations", &InstallAutoAlignHooks, &RemoveAutoAlignHooks},
+    // Invalidating a windowless control refreshes the skinned paint caches
+    // that depend on it.
+    {u"windowless invalidation", &InstallWindowlessInvalidation, &RemoveWindowlessInvalidation},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/style/controls/auto_align_win.h"
+#include "engine/style/controls/graphic_control_win.h"
 #include "engine/style/controls/rd_size_constraints_win.h"
 #include "vcl/replaceable.h"
 #include "vcl/win_control.h"
@@ -35,6 +36,9 @@ void FollowingSetBounds(TControl& control, int32_t left, int32_t top, int32_t wi
   const bool moved = control.Left() != before.Left || control.Top() != before.Top;
   const bool resized = control.Width() != before.Width() || control.Height() != before.Height();
   if (moved && !resized) NotifyAutoAlign(control);
+  if (moved || resized) {
+    if (auto* windowless = ObjectAs<TRdGraphicControl>(&control)) windowless->DoPosChanged();
+  }
 }
 
 void FollowingResize(TControl& control) {

@@ -5,7 +5,8 @@
 // With no follower and no TRdSizeConstraints they do exactly what the
 // framework's own do:
 // - SetBounds (windowless controls): after a move without a change of size,
-//   the followers are told (a change of size tells them through Resize);
+//   the followers are told (a change of size tells them through Resize),
+//   and a TRdGraphicControl that moved or resized fires OnPosChanged;
 // - Resize: the followers, then OnResize;
 // - ConstrainedResize: a TRdSizeConstraints' right and bottom edge limits
 //   become a maximum width and height for the control's left and top (at

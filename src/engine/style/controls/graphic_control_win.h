@@ -1,0 +1,132 @@
+#pragma once
+// TRdGraphicControl: the base of the engine's windowless controls. Besides
+// what a framework TGraphicControl does it has
+// - a skin class (AllSkin) whose drawing settings apply when it paints:
+//   constant alpha, scale, grey, blur and smoothing; on a memory surface it
+//   paints through a paint buffer, so that a repaint caused only by its
+//   parent re-uses the last image without running Paint again (the
+//   buffer's stamp is reset, and its dirty rectangle grown, whenever the
+//   control itself is invalidated: windowless_invalidation_win.h);
+// - a skin font (TRdFont) in place of the framework font, following the
+//   control's skin class, and a canvas whose font is one (TRdControlCanvas);
+// - an auto-align sub-component (TRdAutoAlign) with its size constraints;
+// - a design size that streams as "DesignSize";
+// - a list of windowless children, which it tells of colour, font and hint
+//   changes, paints after itself on memory surfaces and frees with itself;
+// - a guard that refuses its destruction while it is inside its own
+//   message handling (freeing a button from its own OnClick), with
+//   "[depth]Can't Destroy "Name" In Self.ProcessMsg!".
+//
+//   auto* button = new TMyControl(form);       // a TRdGraphicControl with a Paint
+//   button->SetParent(form);
+//   button->AllSkin()->SetDrawValue(0, 128);   // drawn at half opacity
+//
+// The edge positions Left_Right, Top_Bottom, Left_Invert and Top_Invert are
+// in edge_positions_win.h.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/style/fonts/rd_font_win.h"
+#include "engine/style/skin/skin_class_win.h"
+#include "vcl/custom_controls.h"
+
+class TRdAutoAlign;
+class TRdSizeConstraints;
+
+// Sender, X, Y, hit result (in/out: not 0 is a hit).
+using TOnMouseHitTest = TEventOf<TObject*, int32_t, int32_t, int32_t&>;
+
+class TRdGraphicControl : public TGraphicControl {
+  RD_CLASS(TRdGraphicControl, TGraphicControl)
+  explicit TRdGraphicControl(TComponent* owner);
+  ~TRdGraphicControl() override;
+
+  TRdSkinClass* AllSkin() const { return all_skin_.get(); }
+  // Takes `value` unless it already names the same skin.
+  void SetAllSkin(TRdSkinClass* value);
+  TRdAutoAlign* AutoAlign() const { return auto_align_; }
+  // The control's font (Font()) as the skin font it is.
+  TRdFont& SkinFont() const { return static_cast<TRdFont&>(Font()); }
+  // For descendants that publish Font: stored unless inherited or the
+  // desktop's.
+  bool IsFontStored() const { return !ParentFont() && !DesktopFont(); }
+
+  bool HitTest() const { return hit_test_; }
+  void SetHitTest(bool value) { hit_test_ = value; }
+  TOnMouseHitTest OnMouseHitTest;
+  // After the control and its children painted into a memory surface.
+  TNotifyEvent OnPaintFinally;
+  TNotifyEvent OnPosChanged;
+
+  // The windowless control containing this one (none: the parent window's).
+  TRdGraphicControl* ParentControl() const { return parent_control_; }
+  // Leaves the current container's children and joins `value`'s (on top).
+  virtual void SetParentControl(TRdGraphicControl* value);
+  const std::vector<TRdGraphicControl*>& Children() const { return children_; }
+  TPoint ChildOffset() const { return child_offset_; }
+  // The children's scroll position: they are painted shifted by minus it.
+  virtual void SetChildOffset(int32_t x, int32_t y);
+
+  // The client size at design time (streamed as "DesignSize").
+  TPoint DesignSize() const { return design_size_; }
+  // Nested calls of WndProc running now.
+  int32_t MessageDepth() const { return message_depth_; }
+
+  // Drops the opaque style once the skin draws the control translucent,
+  // scaled down or blurred (it is never put back here).
+  virtual void DrawChanged(TObject* sender);
+  // OnPosChanged; the engine's SetBounds calls it after a move or resize.
+  virtual void DoPosChanged();
+
+  void WndProc(TMessage& message) override;
+  // Refuses (raises) while a message of this control, or of a windowless
+  // child, is being handled; asks the children too.
+  void BeforeDestruction() override;
+  void Loaded() override;
+  void DefineProperties(TFiler& filer) override;
+  void ChangeScale(int32_t m, int32_t d) override;
+
+ protected:
+  void WMPaint(TMessage& message) override;
+  void CMHitTest(TMessage& message) override;
+  void CMColorChanged(TMessage& message) override;
+  void CMFontChanged(TMessage& message) override;
+  void CMShowHintChanged(TMessage& message) override;
+  void CMParentColorChanged(TMessage& message) override;
+  void CMParentFontChanged(TMessage& message) override;
+  void CMParentShowHintChanged(TMessage& message) override;
+
+  // Paints the children into `dc` (the control's own coordinates), each
+  // at its place less the child offset.
+  void PaintChildren(HDC dc);
+
+ private:
+  // The paint pipeline (graphic_control_paint_win.cpp).
+  struct TPaintPlan;
+  bool PlanBufferedPaint(const TRect& clip, TPaintPlan& plan);
+  void PaintBuffered(HDC dc, TPaintPlan& plan);
+  void PaintDirect(HDC dc, bool memory_surface);
+  void PaintFinally(HDC dc);
+  void SendToChildren(UINT msg);
+  bool NeedsDesignSize() const;
+
+  TRdGraphicControl* parent_control_ = nullptr;
+  std::vector<TRdGraphicControl*> children_;  // not owned
+  TPoint child_offset_;
+  TPoint design_size_;
+  int32_t message_depth_ = 0;
+  bool hit_test_ = true;
+  std::unique_ptr<TRdSkinClass> all_skin_;
+  TRdAutoAlign* auto_align_ = nullptr;           // owned as a sub-component
+  TRdSizeConstraints* constraints_ = nullptr;    // installed by the auto-align
+};
+
+// A DC whose selected bitmap is the system's default one-pixel bitmap: a
+// window's or a paint's DC, which the control paints into directly.
+bool IsPlainDC(HDC dc);
+
+// Beyond this many pixels a control paints directly instead of through a
+// paint buffer and a work image (each 4 bytes a pixel).
+inline constexpr int64_t kMaxBufferedPixels = int64_t{4096} * 4096;
