@@ -6,6 +6,7 @@
 
 #include "engine/startup_steps.h"
 #include "engine/style/controls/auto_align_hooks_win.h"
+#include "engine/style/controls/container_coordinates_win.h"
 #include "engine/style/controls/windowless_invalidation_win.h"
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
@@ -67,6 +68,9 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // Every skin class with a name, so that a new skin reaches them all.
     {u"skin class registry", &CreateSkinClassRegistry, &FreeSkinClassRegistry},
     {u"screen cursors", &InstallScreenCursors, &RemoveScreenCursors},
+    // Coordinates, point conversions and bounds through windowless
+    // containers, their scroll positions and the skins' scales.
+    {u"container coordinates", &InstallContainerCoordinates, &RemoveContainerCoordinates},
     // The framework's bounds, resize, size-limit and alignment operations
     // that carry a control's moves to the controls following it.
     {u"auto-align bounds operations", &InstallAutoAlignHooks, &RemoveAutoAlignHooks},

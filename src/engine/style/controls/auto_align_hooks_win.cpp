@@ -64,8 +64,15 @@ void EdgeConstrainedResize(TControl& control, int32_t& min_width, int32_t& min_h
 }
 
 void FollowingRequestAlign(TControl& control) {
-  RequestAlignSlot.Original()(control);
-  if (control.Is<TWinControl>()) NotifyAutoAlign(control);
+  // A windowless control inside another is aligned by that container (it
+  // is in no window's control list).
+  auto* windowless = ObjectAs<TRdGraphicControl>(&control);
+  if (windowless && windowless->ParentControl()) {
+    windowless->ParentControl()->AlignControl(&control);
+  } else {
+    RequestAlignSlot.Original()(control);
+    if (control.Is<TWinControl>()) NotifyAutoAlign(control);
+  }
   if (TRdAutoAlign* align = AutoAlignOf(control)) align->Recalculate(false);
 }
 

@@ -31,7 +31,8 @@ TRdGraphicControl* ContainerOf(const TControl& control) {
 TRect BoundsInContainer(const TControl& control) {
   const TRdGraphicControl* container = ContainerOf(control);
   const TPoint offset = container ? container->ChildOffset() : TPoint{};
-  return Offset(control.BoundsRect(), -offset.X, -offset.Y);
+  const TRect bounds = Bounds(control.Left(), control.Top(), control.Width(), control.Height());
+  return Offset(bounds, -offset.X, -offset.Y);
 }
 
 // A windowless control's bounds in its window's client coordinates, cut
