@@ -54,6 +54,8 @@ TPoint WindowPosition(const TControl& control) {
   return {outer.X + control.Left() - offset.X, outer.Y + control.Top() - offset.Y};
 }
 
+}  // namespace
+
 // ---- The replacements
 
 TPoint ContainerParentToClient(const TControl& control, TPoint point, TWinControl* ancestor) {
@@ -72,6 +74,8 @@ TPoint ContainerClientOrigin(const TControl& control) {
   const TPoint offset = container.ChildOffset();
   return {origin.X + control.Left() - offset.X, origin.Y + control.Top() - offset.Y};
 }
+
+namespace {
 
 // The scales a point passes between the screen and the control's client
 // coordinates: its own, and for a windowless control each container's and
@@ -93,6 +97,8 @@ void ForEachScale(const TControl& control, Apply apply) {
 int32_t ScaleBy(int32_t value, int32_t m, int32_t d) {
   return static_cast<int32_t>(static_cast<int64_t>(value) * m / d);
 }
+
+}  // namespace
 
 TPoint ContainerScreenToClient(const TControl& control, TPoint point) {
   const TPoint origin = control.ClientOrigin();
@@ -138,13 +144,6 @@ void ContainerUpdateAnchorRules(TControl& control) {
   TControlAccess::SetAnchorRules(control, control.AnchorRules(), size);
 }
 
-template <class Slot, class Fn>
-void RestoreIfOurs(Slot& slot, Fn ours) {
-  if (slot.Current() == ours) slot.Restore();
-}
-
-}  // namespace
-
 const TControl* ContainerOf(const TControl& control) {
   if (const TRdGraphicControl* contained = ContainedWindowless(control)) return contained->ParentControl();
   return control.Parent();
@@ -158,27 +157,4 @@ TPoint ParentToClientThrough(const TControl& control, TPoint point, const TContr
 TPoint ClientToParentThrough(const TControl& control, TPoint point, const TControl* ancestor) {
   const TPoint shift = ShiftFromAncestor(control, ancestor);
   return {point.X + shift.X, point.Y + shift.Y};
-}
-
-bool InstallContainerCoordinates() {
-  if (ScreenToClientSlot.Replace(&ContainerScreenToClient) && ClientToScreenSlot.Replace(&ContainerClientToScreen) &&
-      GetClientOriginSlot.Replace(&ContainerClientOrigin) && ParentToClientSlot.Replace(&ContainerParentToClient) &&
-      ClientToParentSlot.Replace(&ContainerClientToParent) &&
-      UpdateAnchorRulesSlot.Replace(&ContainerUpdateAnchorRules) &&
-      GetBoundsRectSlot.Replace(&ContainerGetBoundsRect) && SetBoundsRectSlot.Replace(&ContainerSetBoundsRect)) {
-    return true;
-  }
-  RemoveContainerCoordinates();
-  return false;
-}
-
-void RemoveContainerCoordinates() {
-  RestoreIfOurs(ScreenToClientSlot, &ContainerScreenToClient);
-  RestoreIfOurs(ClientToScreenSlot, &ContainerClientToScreen);
-  RestoreIfOurs(GetClientOriginSlot, &ContainerClientOrigin);
-  RestoreIfOurs(ParentToClientSlot, &ContainerParentToClient);
-  RestoreIfOurs(ClientToParentSlot, &ContainerClientToParent);
-  RestoreIfOurs(UpdateAnchorRulesSlot, &ContainerUpdateAnchorRules);
-  RestoreIfOurs(GetBoundsRectSlot, &ContainerGetBoundsRect);
-  RestoreIfOurs(SetBoundsRectSlot, &ContainerSetBoundsRect);
 }

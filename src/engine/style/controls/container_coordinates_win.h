@@ -31,7 +31,12 @@ const TControl* ContainerOf(const TControl& control);
 TPoint ParentToClientThrough(const TControl& control, TPoint point, const TControl* ancestor);
 TPoint ClientToParentThrough(const TControl& control, TPoint point, const TControl* ancestor);
 
-// The start-up step and its undo: installs the replacements (all or none)
-// and puts back the framework's own where ours are in place.
-bool InstallContainerCoordinates();
-void RemoveContainerCoordinates();
+// The replacements (installed by windowless_container_hooks_win.h).
+TPoint ContainerScreenToClient(const TControl& control, TPoint point);
+TPoint ContainerClientToScreen(const TControl& control, TPoint point);
+TPoint ContainerClientOrigin(const TControl& control);
+TPoint ContainerParentToClient(const TControl& control, TPoint point, TWinControl* ancestor);
+TPoint ContainerClientToParent(const TControl& control, TPoint point, TWinControl* ancestor);
+void ContainerUpdateAnchorRules(TControl& control);
+TRect ContainerGetBoundsRect(const TControl& control);
+void ContainerSetBoundsRect(TControl& control, const TRect& rect);

@@ -135,9 +135,3 @@ void WindowlessInvalidateControl(TControl& control, bool visible, bool opaque) {
   const RECT rect = ToWinRect(area);
   InvalidateWindowArea(host, &rect, erase ? kInvalidateErase : 0);
 }
-
-bool InstallWindowlessInvalidation() { return InvalidateControlSlot.Replace(&WindowlessInvalidateControl); }
-
-void RemoveWindowlessInvalidation() {
-  if (InvalidateControlSlot.Current() == &WindowlessInvalidateControl) InvalidateControlSlot.Restore();
-}
