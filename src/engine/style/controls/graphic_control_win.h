@@ -126,6 +126,9 @@ class TRdGraphicControl : public TGraphicControl {
   void SetZOrder(bool top_most) override;
   void Update() override;
   void Repaint() override;
+  // Inside a container: the DC of the window hosting the tree, its origin
+  // at this control's place there and clipped to it.
+  HDC GetDeviceContext(HWND& window) override;
   // The children's size limits, then the framework's.
   void ConstrainedResize(int32_t& min_width, int32_t& min_height, int32_t& max_width, int32_t& max_height) override;
 

@@ -6,6 +6,7 @@
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "rtl/exceptions.h"
+#include "rtl/format.h"
 #include "rtl/reader.h"
 #include "vcl/control_access.h"
 #include "vcl/forms.h"
@@ -180,6 +181,17 @@ void TRdGraphicControl::Repaint() {
   if (!(Visible() || DesignShown(*this)) || !Parent() || !Parent()->HandleAllocated()) return;
   Invalidate();
   Update();
+}
+
+HDC TRdGraphicControl::GetDeviceContext(HWND& window) {
+  if (!parent_control_) return TGraphicControl::GetDeviceContext(window);
+  TWinControl* host = TopControl()->Parent();
+  if (!host) throw EInvalidOperation(Format(u"Control '%s' has no parent window", {Name()}));
+  HDC dc = host->GetDeviceContext(window);
+  const TRect at = BoundsRect();  // in the host's client coordinates
+  SetViewportOrgEx(dc, at.Left, at.Top, nullptr);
+  IntersectClipRect(dc, 0, 0, Width(), Height());
+  return dc;
 }
 
 // ---- Alignment

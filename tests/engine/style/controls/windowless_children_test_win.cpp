@@ -133,6 +133,14 @@ TEST_F(WindowlessChildren, PointsConvertThroughTheTreeAndBack) {
     EXPECT_EQ(inner_->ScreenToClient(inner_->ClientToScreen(p)), p);
     EXPECT_EQ(ParentToClientThrough(*inner_, ClientToParentThrough(*inner_, p, outer_), outer_), p);
   }
+  // Drawing outside a paint lands where the control shows in its window.
+  HWND window = nullptr;
+  HDC dc = inner_->GetDeviceContext(window);
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  ReleaseDC(window, dc);
+  EXPECT_EQ(window, form_->Handle());
+  EXPECT_EQ(Point(origin.x, origin.y), Point(45, 50));
   // Bounds set in window coordinates land back in the container's.
   inner_->SetBoundsRect(Bounds(50, 52, 30, 30));
   EXPECT_EQ(inner_->BoundsRect(), Bounds(50, 52, 30, 30));
