@@ -122,6 +122,8 @@ class TRdGraphicControl : public TGraphicControl {
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* parent) override;
   bool HasParent() const override;
+  // The children of `root`, in order: they stream inside their container.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
   void ReadState(TReader& reader) override;
   void SetZOrder(bool top_most) override;
   void Update() override;

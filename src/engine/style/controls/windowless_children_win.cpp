@@ -100,6 +100,12 @@ void TRdGraphicControl::SetParentComponent(TComponent* parent) {
 
 bool TRdGraphicControl::HasParent() const { return parent_control_ || TGraphicControl::HasParent(); }
 
+void TRdGraphicControl::GetChildren(const TGetChildProc& proc, TComponent* root) {
+  for (TRdGraphicControl* child : children_) {
+    if (child->Owner() == root) proc(child);
+  }
+}
+
 void TRdGraphicControl::ReadState(TReader& reader) {
   if (auto* container = ObjectAs<TRdGraphicControl>(reader.Parent())) SetParentControl(container);
   DisableAlign();

@@ -13,6 +13,9 @@
 #include "engine/style/controls/container_coordinates_win.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "rtl/exceptions.h"
+#include "rtl/reader.h"
+#include "rtl/streams.h"
+#include "rtl/writer.h"
 #include "support/dib_surface.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
@@ -214,6 +217,29 @@ TEST_F(WindowlessChildren, OnlyTheTopControlIsInTheWindowsListAndEveryLevelKnows
   EXPECT_EQ(inner_->ParentControl(), nullptr);
   EXPECT_TRUE(in_form(inner_));
   EXPECT_TRUE(middle_->Children().empty());
+}
+
+TEST_F(WindowlessChildren, ATreeStreamsInsideItsContainersAndIsReadBackAsATree) {
+  MakeTree();
+  TMemoryStream stream;
+  {
+    TWriter writer(stream);
+    writer.WriteRootComponent(*form_);
+  }
+  stream.SetPosition(0);
+  RegisterClasses({&TFilled::StaticClass()});
+  std::unique_ptr<TForm, TFreeObject> copy(new TForm(nullptr, TCreateNew{}));
+  TReader reader(stream);
+  reader.ReadRootComponent(*copy);
+  auto* outer = ObjectAs<TFilled>(copy->FindComponent(u"Outer"));
+  auto* middle = ObjectAs<TFilled>(copy->FindComponent(u"Middle"));
+  auto* inner = ObjectAs<TFilled>(copy->FindComponent(u"Inner"));
+  ASSERT_TRUE(outer && middle && inner);
+  EXPECT_EQ(outer->ParentControl(), nullptr);
+  EXPECT_EQ(middle->ParentControl(), outer);
+  EXPECT_EQ(inner->ParentControl(), middle);
+  EXPECT_EQ(inner->Parent(), copy.get());
+  EXPECT_EQ(Bounds(inner->Left(), inner->Top(), inner->Width(), inner->Height()), Bounds(20, 10, 40, 40));
 }
 
 TEST_F(WindowlessChildren, AMovedChildTakesItsNewContainersColour) {
