@@ -40,7 +40,10 @@ TEST(EngineStartup, StopEngineRestoresEverySlotAndImportTheEngineReplaced) {
   const std::string running = Replaced(ReplaceableSlotStates());
   for (const char* slot : {"ColorToRGB", "IdentToColor", "ColorToIdent", "GetColorValues", "TPicture.DefineProperties",
                            "TPicture.LoadFromFile", "TControl.SetBounds", "TControl.Resize", "TControl.ConstrainedResize",
-                           "TControl.RequestAlign"}) {
+                           "TControl.RequestAlign", "TControl.InvalidateControl", "TControl.ScreenToClient",
+                           "TControl.ClientToScreen", "TControl.GetClientOrigin", "TControl.ParentToClient",
+                           "TControl.ClientToParent", "TControl.UpdateAnchorRules", "TControl.GetBoundsRect",
+                           "TControl.SetBoundsRect"}) {
     EXPECT_NE(running.find(std::string(slot) + " "), std::string::npos) << slot << " while the engine runs";
   }
   EXPECT_GT(RedirectedFunctions(), 0);

@@ -94,6 +94,7 @@ class TEngineGalleryForm : public TForm {
   TPanel* Align_Left = nullptr;
   TPanel* Align_Right = nullptr;
   TLabel* Windowless_SkinName = nullptr;
+  TGallerySwatch* Nested_Outer = nullptr;
 
   void FormCreate(TObject*) {
     // PNG pictures loaded from files, beside the RDG pictures of the form.
@@ -101,6 +102,7 @@ class TEngineGalleryForm : public TForm {
     Image_Logo->Picture().LoadFromFile(logo);
     Image_LogoLarge->Picture().LoadFromFile(logo);
     FollowSource();
+    NestChildren();
     SwitchSkin(nullptr);
     if (!g_fixed_skin.empty()) return;
     auto* skin_timer = new TRdTimer(this);
@@ -146,6 +148,31 @@ class TEngineGalleryForm : public TForm {
     auto* timer = new TRdTimer(this);
     timer->SetInterval(700);
     timer->SetOnTimer(MakeEvent<&TEngineGalleryForm::MoveSource>(this));
+  }
+
+  // Windowless children of the outer card, which scrolls them up by 30
+  // pixels: one cut by its top edge, a middle card holding two of its own
+  // (scrolled 10 pixels to the left), and a glass card over a blurred copy
+  // of what lies behind it.
+  void NestChildren() {
+    auto child = [this](TRdGraphicControl* container, const char16_t* caption, TColor color, TRect bounds) {
+      auto* swatch = new TGallerySwatch(this);
+      swatch->SetParent(this);
+      swatch->SetParentControl(container);
+      swatch->SetCaption(caption);
+      swatch->SetColor(color);
+      swatch->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+      return swatch;
+    };
+    Nested_Outer->SetChildOffset(0, 30);
+    child(Nested_Outer, u"Scrolled off", 0x00206090, Bounds(10, 0, 110, 70));
+    TGallerySwatch* middle = child(Nested_Outer, u"", 0x00604020, Bounds(128, 40, 150, 108));
+    middle->SetChildOffset(-10, 0);
+    child(middle, u"Inner A", 0x002080C0, Bounds(0, 8, 64, 56));
+    child(middle, u"Inner B", 0x004080F0, Bounds(62, 40, 64, 56));
+    TGallerySwatch* glass = child(Nested_Outer, u"Glass", 0x00FFFFFF, Bounds(236, 50, 96, 90));
+    glass->AllSkin()->SetDrawValue(2, 6);
+    glass->AllSkin()->SetDrawValue(0, 150);
   }
 
   void MoveSource(TObject*) {
@@ -274,6 +301,7 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Align_Left>(u"Align_Left"),
                 Field<&TEngineGalleryForm::Align_Right>(u"Align_Right"),
                 Field<&TEngineGalleryForm::Windowless_SkinName>(u"Windowless_SkinName"),
+                Field<&TEngineGalleryForm::Nested_Outer>(u"Nested_Outer"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),

@@ -5,8 +5,7 @@
 #include <iterator>
 
 #include "engine/startup_steps.h"
-#include "engine/style/controls/auto_align_hooks_win.h"
-#include "engine/style/controls/windowless_invalidation_win.h"
+#include "engine/style/controls/windowless_container_hooks_win.h"
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_style_table.h"
@@ -67,12 +66,10 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // Every skin class with a name, so that a new skin reaches them all.
     {u"skin class registry", &CreateSkinClassRegistry, &FreeSkinClassRegistry},
     {u"screen cursors", &InstallScreenCursors, &RemoveScreenCursors},
-    // The framework's bounds, resize, size-limit and alignment operations
-    // that carry a control's moves to the controls following it.
-    {u"auto-align bounds operations", &InstallAutoAlignHooks, &RemoveAutoAlignHooks},
-    // Invalidating a windowless control refreshes the skinned paint caches
-    // that depend on it.
-    {u"windowless invalidation", &InstallWindowlessInvalidation, &RemoveWindowlessInvalidation},
+    // The framework's coordinate, bounds, size-limit, invalidation,
+    // alignment and resize operations, extended for windowless containers,
+    // skin scales, skinned paint caches and controls that follow others.
+    {u"windowless container operations", &InstallWindowlessContainerHooks, &RemoveWindowlessContainerHooks},
 };
 
 }  // namespace

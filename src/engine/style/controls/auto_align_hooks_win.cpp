@@ -27,8 +27,6 @@ void NotifyAutoAlign(TControl& control) {
   }
 }
 
-namespace {
-
 void FollowingSetBounds(TControl& control, int32_t left, int32_t top, int32_t width, int32_t height) {
   const TRect before = Bounds(control.Left(), control.Top(), control.Width(), control.Height());
   SetBoundsSlot.Original()(control, left, top, width, height);
@@ -46,6 +44,8 @@ void FollowingResize(TControl& control) {
   ResizeSlot.Original()(control);
 }
 
+namespace {
+
 // The limit an edge sets on the size from `start`, merged into a proposed
 // maximum (0 = none) as the smaller of the two.
 void LimitByEdge(int32_t edge, int32_t start, int32_t& max_size) {
@@ -53,6 +53,8 @@ void LimitByEdge(int32_t edge, int32_t start, int32_t& max_size) {
   const int32_t room = std::max(edge - start, 1);
   if (max_size <= 0 || room < max_size) max_size = room;
 }
+
+}  // namespace
 
 void EdgeConstrainedResize(TControl& control, int32_t& min_width, int32_t& min_height, int32_t& max_width,
                            int32_t& max_height) {
@@ -64,32 +66,14 @@ void EdgeConstrainedResize(TControl& control, int32_t& min_width, int32_t& min_h
 }
 
 void FollowingRequestAlign(TControl& control) {
-  RequestAlignSlot.Original()(control);
-  if (control.Is<TWinControl>()) NotifyAutoAlign(control);
-  if (TRdAutoAlign* align = AutoAlignOf(control)) align->Recalculate(false);
-}
-
-// Puts the framework's own back where ours is in place (a slot that holds
-// another replacement is not ours to restore).
-template <class Slot, class Fn>
-void RestoreIfOurs(Slot& slot, Fn ours) {
-  if (slot.Current() == ours) slot.Restore();
-}
-
-}  // namespace
-
-bool InstallAutoAlignHooks() {
-  if (SetBoundsSlot.Replace(&FollowingSetBounds) && ResizeSlot.Replace(&FollowingResize) &&
-      ConstrainedResizeSlot.Replace(&EdgeConstrainedResize) && RequestAlignSlot.Replace(&FollowingRequestAlign)) {
-    return true;
+  // A windowless control inside another is aligned by that container (it
+  // is in no window's control list).
+  auto* windowless = ObjectAs<TRdGraphicControl>(&control);
+  if (windowless && windowless->ParentControl()) {
+    windowless->ParentControl()->AlignControl(&control);
+  } else {
+    RequestAlignSlot.Original()(control);
+    if (control.Is<TWinControl>()) NotifyAutoAlign(control);
   }
-  RemoveAutoAlignHooks();
-  return false;
-}
-
-void RemoveAutoAlignHooks() {
-  RestoreIfOurs(RequestAlignSlot, &FollowingRequestAlign);
-  RestoreIfOurs(ConstrainedResizeSlot, &EdgeConstrainedResize);
-  RestoreIfOurs(ResizeSlot, &FollowingResize);
-  RestoreIfOurs(SetBoundsSlot, &FollowingSetBounds);
+  if (TRdAutoAlign* align = AutoAlignOf(control)) align->Recalculate(false);
 }

@@ -22,7 +22,10 @@
 // on entry; one that stopped following (or went) meanwhile is skipped.
 void NotifyAutoAlign(TControl& control);
 
-// The start-up step and its undo: installs the four replacements (all or
-// none) and puts back the framework's own where ours are in place.
-bool InstallAutoAlignHooks();
-void RemoveAutoAlignHooks();
+// The replacements (installed by windowless_container_hooks_win.h).
+void FollowingSetBounds(TControl& control, int32_t left, int32_t top, int32_t width, int32_t height);
+void FollowingResize(TControl& control);
+void EdgeConstrainedResize(TControl& control, int32_t& min_width, int32_t& min_height, int32_t& max_width,
+                           int32_t& max_height);
+// A windowless control inside another is aligned by that container.
+void FollowingRequestAlign(TControl& control);

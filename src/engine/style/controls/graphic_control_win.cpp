@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/image/picture/scratch_images_win.h"
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/edge_positions_win.h"
 #include "engine/style/controls/rd_control_canvas_win.h"
@@ -9,6 +10,8 @@
 #include "rtl/exceptions.h"
 #include "rtl/filer.h"
 #include "rtl/numbers.h"
+#include "vcl/control_access.h"
+#include "vcl/handle_owners.h"
 #include "vcl/published_props.h"
 #include "vcl/win_geometry.h"
 
@@ -33,17 +36,24 @@ TRdGraphicControl::TRdGraphicControl(TComponent* owner) : TGraphicControl(owner)
   auto_align_ = new TRdAutoAlign(this);
   constraints_ = auto_align_->Constraints();
   SetControlStyle(ControlStyle() + TControlStyle{csAcceptsControls});
+  padding_ = std::make_unique<TPadding>();
+  padding_->OnChange = TNotifyEvent::Bind<&TRdGraphicControl::PaddingChanged>(this);
 }
 
 TRdGraphicControl::~TRdGraphicControl() {
   Destroying();
-  SetParentControl(nullptr);
+  if (parent_control_) {
+    // Leaving the container must not put the control into the window.
+    TControlAccess::SetParentField(*this, nullptr);
+    SetParentControl(nullptr);
+  }
   // Every child was asked in BeforeDestruction; each is taken off the list
   // before it goes, so the loop ends whatever a child's destructor does.
   while (!children_.empty()) {
     TRdGraphicControl* last = children_.back();
     children_.pop_back();
     last->parent_control_ = nullptr;
+    TControlAccess::SetParentField(*last, nullptr);  // it is in no window's list
     delete last;
   }
   auto_align_ = nullptr;  // freed with the owned components
@@ -52,16 +62,6 @@ TRdGraphicControl::~TRdGraphicControl() {
 
 void TRdGraphicControl::SetAllSkin(TRdSkinClass* value) {
   if (!all_skin_->SameSkin(value)) all_skin_->Assign(value);
-}
-
-void TRdGraphicControl::SetParentControl(TRdGraphicControl* value) {
-  if (value == parent_control_) return;
-  if (parent_control_) {
-    auto& list = parent_control_->children_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
-  parent_control_ = value;
-  if (value) value->children_.push_back(this);
 }
 
 void TRdGraphicControl::SetChildOffset(int32_t x, int32_t y) {
@@ -215,14 +215,52 @@ bool IsPlainDC(HDC dc) {
   return GetObjectType(dc) != OBJ_MEMDC || GetCurrentObject(dc, OBJ_BITMAP) == default_bitmap;
 }
 
+namespace {
+
+// Blurs what `dc` shows inside its clip box, `passes` times, so that a
+// child with a background blur is painted over a blurred copy of what lies
+// behind it.
+void BlurBackground(HDC dc, int32_t passes) {
+  RECT box{};
+  const int kind = GetClipBox(dc, &box);
+  if (kind != SIMPLEREGION && kind != COMPLEXREGION) return;
+  const int32_t width = box.right - box.left, height = box.bottom - box.top;
+  TPngImagePtr scratch = AcquireScratch32({.Width = width, .Height = height, .WithDc = true});
+  HDC scratch_dc = scratch->DeviceContext();
+  if (!scratch_dc) return;
+  BitBlt(scratch_dc, 0, 0, width, height, dc, box.left, box.top, SRCCOPY);
+  scratch->Blur(passes, width, 0, 0, height);
+  BitBlt(dc, box.left, box.top, width, height, scratch_dc, 0, 0, SRCCOPY);
+}
+
+}  // namespace
+
 void TRdGraphicControl::PaintChildren(HDC dc) {
+  const bool copy = ControlState().Contains(csPaintCopy);
+  // A child's handlers may free a sibling: walk a copy, re-checking each.
   const std::vector<TRdGraphicControl*> children = children_;
   for (TRdGraphicControl* child : children) {
-    if (std::find(children_.begin(), children_.end(), child) == children_.end() || !child->Visible()) continue;
+    if (std::find(children_.begin(), children_.end(), child) == children_.end()) continue;
+    const TControlStyle style = child->ControlStyle();
+    if (child->ControlState().Contains(csDesignerHide)) continue;
+    const bool shown = child->Visible() || (child->ComponentState().Contains(csDesigning) &&
+                                            !style.Contains(csNoDesignVisible));
+    if (!shown) continue;
     const TRect bounds = Bounds(child->Left() - child_offset_.X, child->Top() - child_offset_.Y, child->Width(),
                                 child->Height());
     const RECT rect = ToWinRect(bounds);
-    if (RectVisible(dc, &rect)) PaintChildAt(dc, *child, bounds);
+    if (!RectVisible(dc, &rect)) continue;
+    if (copy) child->SetControlState(child->ControlState() + TControlState{csPaintCopy});
+    struct TCopyMark {
+      TRdGraphicControl& child;
+      ~TCopyMark() { child.SetControlState(child.ControlState() - TControlState{csPaintCopy}); }
+    } mark{*child};
+    if (const int32_t blur = child->AllSkin()->DrawBkgBlur(); blur > 0) {
+      TSavedDC saved(dc);
+      IntersectClipRect(dc, bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+      BlurBackground(dc, blur);
+    }
+    PaintChildAt(dc, *child, bounds);
   }
 }
 

@@ -31,6 +31,7 @@
 #include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "vcl/custom_controls.h"
+#include "vcl/margins.h"
 
 class TRdAutoAlign;
 class TRdSizeConstraints;
@@ -61,13 +62,50 @@ class TRdGraphicControl : public TGraphicControl {
   TNotifyEvent OnPosChanged;
 
   // The windowless control containing this one (none: the parent window's).
+  // Every control of such a tree keeps the parent-window field of the
+  // window hosting the tree's top control, but only the top control is in
+  // that window's control list; the others are reached through their
+  // container's children.
   TRdGraphicControl* ParentControl() const { return parent_control_; }
-  // Leaves the current container's children and joins `value`'s (on top).
+  // Leaves the current container's children and joins `value`'s (on top),
+  // taking its colour, font and hint settings; none puts the control back
+  // into its window's control list. EInvalidOperation "A control cannot
+  // have itself as its parent" for this control or one of its descendants.
   virtual void SetParentControl(TRdGraphicControl* value);
+  // The outermost container of this control's tree (itself without one).
+  TRdGraphicControl* TopControl();
+  const TRdGraphicControl* TopControl() const;
   const std::vector<TRdGraphicControl*>& Children() const { return children_; }
   TPoint ChildOffset() const { return child_offset_; }
-  // The children's scroll position: they are painted shifted by minus it.
+  // The children's scroll position: they are painted and hit shifted by
+  // minus it. The client coordinates of the control are its own shifted by
+  // it: a child's Left and Top are client coordinates.
   virtual void SetChildOffset(int32_t x, int32_t y);
+  // Moves this control to `index` among its container's children (clamped;
+  // first = bottom). Nothing without a container.
+  void SetChildIndex(int32_t index);
+  // The child under `point` (own coordinates, or client ones when
+  // `client`), the topmost first; hidden ones never, disabled ones when
+  // allowed, and only where the child's CM_HITTEST says so. With
+  // `all_levels` the deepest descendant there. None when no child is hit.
+  TRdGraphicControl* ChildAtPos(TPoint point, bool allow_disabled, bool client, bool all_levels) const;
+
+  // Inner spacing of the children's area; a change realigns.
+  TPadding* Padding() const { return padding_.get(); }
+  // Alignment of the children, nested like the framework's: the last
+  // EnableAlign runs what was asked meanwhile.
+  void DisableAlign() { ++align_level_; }
+  void EnableAlign();
+  void Realign() { AlignControl(nullptr); }
+  void AlignControl(TControl* child);
+  // The area the children are placed in, in the container's parent's
+  // coordinates (it moves no child).
+  virtual void AlignControls(TControl* child, TRect& rect);
+  // The client rectangle less the padding.
+  virtual void AdjustClientRect(TRect& rect);
+  // The container size a child's anchors are measured against: the
+  // current size, the design size while a stream is read, less padding.
+  virtual void UpdateControlOriginalParentSize(TControl* child, TPoint& size);
 
   // The client size at design time (streamed as "DesignSize").
   TPoint DesignSize() const { return design_size_; }
@@ -79,6 +117,22 @@ class TRdGraphicControl : public TGraphicControl {
   virtual void DrawChanged(TObject* sender);
   // OnPosChanged; the engine's SetBounds calls it after a move or resize.
   virtual void DoPosChanged();
+
+  void SetParent(TWinControl* parent) override;
+  TComponent* GetParentComponent() const override;
+  void SetParentComponent(TComponent* parent) override;
+  bool HasParent() const override;
+  // The children of `root`, in order: they stream inside their container.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+  void ReadState(TReader& reader) override;
+  void SetZOrder(bool top_most) override;
+  void Update() override;
+  void Repaint() override;
+  // Inside a container: the DC of the window hosting the tree, its origin
+  // at this control's place there and clipped to it.
+  HDC GetDeviceContext(HWND& window) override;
+  // The children's size limits, then the framework's.
+  void ConstrainedResize(int32_t& min_width, int32_t& min_height, int32_t& max_width, int32_t& max_height) override;
 
   void WndProc(TMessage& message) override;
   // Refuses (raises) while a message of this control, or of a windowless
@@ -110,6 +164,10 @@ class TRdGraphicControl : public TGraphicControl {
   void PaintDirect(HDC dc, bool memory_surface);
   void PaintFinally(HDC dc);
   void SendToChildren(UINT msg);
+  void PaddingChanged(TObject*) { Realign(); }
+  // Every descendant takes this control's parent-window field.
+  void PropagateParentWindow();
+  void ChildrenConstrainSize(int32_t& min_width, int32_t& min_height, int32_t& max_width, int32_t& max_height);
   bool NeedsDesignSize() const;
 
   TRdGraphicControl* parent_control_ = nullptr;
@@ -117,6 +175,8 @@ class TRdGraphicControl : public TGraphicControl {
   TPoint child_offset_;
   TPoint design_size_;
   int32_t message_depth_ = 0;
+  int32_t align_level_ = 0;
+  std::unique_ptr<TPadding> padding_;
   bool hit_test_ = true;
   std::unique_ptr<TRdSkinClass> all_skin_;
   TRdAutoAlign* auto_align_ = nullptr;           // owned as a sub-component

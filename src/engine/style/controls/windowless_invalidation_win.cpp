@@ -31,7 +31,8 @@ TRdGraphicControl* ContainerOf(const TControl& control) {
 TRect BoundsInContainer(const TControl& control) {
   const TRdGraphicControl* container = ContainerOf(control);
   const TPoint offset = container ? container->ChildOffset() : TPoint{};
-  return Offset(control.BoundsRect(), -offset.X, -offset.Y);
+  const TRect bounds = Bounds(control.Left(), control.Top(), control.Width(), control.Height());
+  return Offset(bounds, -offset.X, -offset.Y);
 }
 
 // A windowless control's bounds in its window's client coordinates, cut
@@ -133,10 +134,4 @@ void WindowlessInvalidateControl(TControl& control, bool visible, bool opaque) {
   const bool erase = !(opaque || parent->ControlStyle().Contains(csOpaque) || CoveredBelow(control, area));
   const RECT rect = ToWinRect(area);
   InvalidateWindowArea(host, &rect, erase ? kInvalidateErase : 0);
-}
-
-bool InstallWindowlessInvalidation() { return InvalidateControlSlot.Replace(&WindowlessInvalidateControl); }
-
-void RemoveWindowlessInvalidation() {
-  if (InvalidateControlSlot.Current() == &WindowlessInvalidateControl) InvalidateControlSlot.Restore();
 }

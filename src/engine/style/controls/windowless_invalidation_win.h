@@ -12,7 +12,3 @@
 #include "vcl/control.h"
 
 void WindowlessInvalidateControl(TControl& control, bool visible, bool opaque);
-
-// The start-up step and its undo.
-bool InstallWindowlessInvalidation();
-void RemoveWindowlessInvalidation();

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/style/controls/auto_align_hooks_win.h"
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/rd_size_constraints_win.h"
+#include "engine/style/controls/windowless_container_hooks_win.h"
 #include "rtl/objtext.h"
 #include "rtl/writer.h"
 #include "vcl/custom_controls.h"
@@ -55,18 +55,18 @@ class TBox : public TGraphicControl {
 
 RD_DEFINE_CLASS(TBox, Prop(u"AutoAlign", &TBox::AutoAlign))
 
-// Each test runs with the bounds operations replaced, inside a windowless
+// Each test runs with the engine's framework operations replaced, inside a windowless
 // host panel that owns its controls.
 class AutoAlign : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(InstallAutoAlignHooks());
+    ASSERT_TRUE(InstallWindowlessContainerHooks());
     host_.reset(CreateObject<TPanel>(nullptr));
     host_->SetBounds(0, 0, 600, 400);
   }
   void TearDown() override {
     host_.reset();
-    RemoveAutoAlignHooks();
+    RemoveWindowlessContainerHooks();
   }
 
   TBox* Box(const char16_t* name, TRect bounds) { return new TBox(host_.get(), name, bounds); }
@@ -135,11 +135,11 @@ TEST_F(AutoAlign, WithoutFollowersTheFrameworksOperationsAreUnchanged) {
            std::to_string(bar->resizes);
   };
   const std::string with_hooks = run(*host_);
-  RemoveAutoAlignHooks();
+  RemoveWindowlessContainerHooks();
   std::unique_ptr<TPanel, TFreeObject> plain_host(CreateObject<TPanel>(nullptr));
   plain_host->SetBounds(0, 0, 600, 400);
   const std::string without = run(*plain_host);
-  ASSERT_TRUE(InstallAutoAlignHooks());
+  ASSERT_TRUE(InstallWindowlessContainerHooks());
   EXPECT_EQ(with_hooks, without);
   EXPECT_EQ(without.substr(0, 24), "11,9 60x30 0,0 300x30 re");
 }
