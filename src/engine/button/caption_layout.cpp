@@ -267,14 +267,23 @@ TCaptionResult TCaptionLayout::Run(const TRect& icon_rect) {
   s.Bottom = t.Bottom;
   String shown(caption_);
 
+  // Shortened by height: the whole wrapped caption, in the width it was
+  // wrapped for, is taller than the lines it was given. (What the platform
+  // writes back with DT_MODIFYSTRING on several lines varies: one platform
+  // returns only the last line, and ends even a last line that fits in an
+  // ellipsis; so it only supplies the shortened text.)
   bool found = false;
-  if (s_.word_wrap && s_.ellipsis_by_height) {
+  if (s_.word_wrap && s_.ellipsis_by_height && !caption_.empty()) {
+    TRect full{b.Left, s.Top, b.Right, s.Top};
+    String copy(caption_);
+    found = device_.DrawText(copy, full, flags | kCalcRect) > s.Height();
+  }
+  if (found) {
     shown.append(kEllipsisRoom, u'\0');
-    TRect off = s;
+    TRect off{b.Left, s.Top, b.Right, s.Bottom};
     MoveDown(off, kOffDeviceOffset);
     device_.DrawText(shown, off, flags | kEndEllipsis | kModifyString);
-    shown = String(UpToNul(shown));
-    found = shown != caption_;
+    shown = UpToNul(shown).empty() ? String(caption_) : String(UpToNul(shown));
   }
 
   TRect m = s;
