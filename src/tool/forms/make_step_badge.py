@@ -13,12 +13,13 @@ import os
 import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", "..", ".."))
 FORM = os.path.join(HERE, "main_form.txt")
 
-_spec = importlib.util.spec_from_file_location("make_pictures", os.path.join(ROOT, "demo", "make_pictures.py"))
-pictures = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(pictures)
+# The preview card's script: its PNG writer (the demo's) and hex block layout.
+_spec = importlib.util.spec_from_file_location("make_preview_card", os.path.join(HERE, "make_preview_card.py"))
+card = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(card)
+pictures = card.pictures
 
 SIZE = 30
 TOP, BOTTOM = (236, 64, 56), (196, 32, 32)
@@ -27,10 +28,6 @@ RIM = (128, 16, 16)
 
 def fill(x, y):
     return pictures.mix(TOP, BOTTOM, y / (SIZE - 1))
-
-
-def hex_block(data, indent):
-    return "\n".join(indent + data[i:i + 32].hex().upper() for i in range(0, len(data), 32))
 
 
 def main():
@@ -43,7 +40,7 @@ def main():
     with open(FORM, encoding="utf-8") as f:
         form = f.read()
     pattern = re.compile(r"(      ImageNormal\.Data = \{\n)(.*?)(\})", re.S)
-    form, count = pattern.subn(lambda m: m.group(1) + hex_block(data, "        ") + m.group(3), form)
+    form, count = pattern.subn(lambda m: m.group(1) + card.hex_block(data, "        ") + m.group(3), form)
     if count != 3:
         raise SystemExit("main_form.txt should have three ImageNormal.Data blocks, has %d" % count)
     with open(FORM, "w", encoding="utf-8") as f:
