@@ -184,8 +184,8 @@ TEST(MainForm, ThreeNumberedStepBadgesSitOnTheLeftOfTheSteps) {
     // The white digit is centred on the disc.
     const TRect ink = WhiteInk(*row.badge);
     ASSERT_FALSE(ink.IsEmpty());
-    EXPECT_NEAR((ink.Left + ink.Right) / 2.0, 15, 1.5) << ink.Left << ".." << ink.Right;
-    EXPECT_NEAR((ink.Top + ink.Bottom) / 2.0, 15, 1.5) << ink.Top << ".." << ink.Bottom;
+    EXPECT_NEAR((ink.Left + ink.Right) / 2.0, 15, 1.0) << ink.Left << ".." << ink.Right;
+    EXPECT_NEAR((ink.Top + ink.Bottom) / 2.0, 15, 1.0) << ink.Top << ".." << ink.Bottom;
     EXPECT_EQ(row.badge->FoundTextDrawLine(), 1);
     EXPECT_FALSE(row.badge->FoundTextEllipsis());
   }
