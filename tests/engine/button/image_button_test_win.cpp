@@ -129,6 +129,29 @@ TEST_F(ImageButton, SettingCheckedFiresOnCheckedChangedAndACaptionFollowsItsName
   EXPECT_EQ(b->Caption(), u"Other");
 }
 
+TEST_F(ImageButton, ConstraintsKeepTheEdgeARightOrBottomCaptionHangsFrom) {
+  struct {
+    const char16_t* property;
+    int64_t value;
+    TRect expected;
+  } const cases[] = {
+      {u"ButtonCaptionAlignment", taRightJustify, Bounds(90, 10, 60, 50)},
+      {u"TextAlignY", taAlignBottom, Bounds(50, 20, 60, 50)},
+      {u"TextOffset", 20, Bounds(50, 10, 60, 50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.expected.Left << "," << c.expected.Top);
+    TRdImageButton* b = Button();
+    b->SetBounds(50, 10, 100, 60);
+    SetOrdProp(*b, *GetPropInfo(*b, u"TextTopOffset"), 0);
+    SetOrdProp(*b, *GetPropInfo(*b, c.property), c.value);
+    b->Constraints()->SetMaxWidth(60);
+    b->Constraints()->SetMaxHeight(50);
+    EXPECT_EQ(b->BoundsRect(), c.expected);
+    delete b;
+  }
+}
+
 TEST_F(ImageButton, PaintsTheBackgroundOfItsState) {
   struct {
     const char* name;
