@@ -87,14 +87,20 @@ TPicture* TRdImageButton::IconForState() const {
   return icon->Graphic() ? icon : Picture(static_cast<TPictureRole>(base));
 }
 
-TCaptionSettings TRdImageButton::EffectiveCaptionSettings(TCanvas&) const {
+TCaptionSettings TRdImageButton::EffectiveCaptionSettings() const {
   TCaptionSettings s = caption_settings_;
+  s.text_shadow = WithFontShadow(SkinFont(), 0) != 0;
   s.icon_visible = icon_layout_.visible;
   s.icon_align = icon_layout_.align;
   s.icon_align_y = icon_layout_.align_y;
   s.icon_align_y_by_text = icon_layout_.align_y_by_text;
   s.icon_offset_y = icon_layout_.offset_y;
   return s;
+}
+
+TFontLines TRdImageButton::FontLinesOfFont() const {
+  const TRdFont& font = SkinFont();
+  return TFontLines{font.FontHeight(), font.FontTopLine(), font.FontBaseLine()};
 }
 
 TPicture* TRdImageButton::LayOutAndDrawCaption(TCanvas& canvas) {
@@ -104,7 +110,7 @@ TPicture* TRdImageButton::LayOutAndDrawCaption(TCanvas& canvas) {
       icon ? GetIconPlacement(icon_layout_, client, found_.text_rect, icon->Width(), icon->Height(), true) : TRect{};
   SetBkMode(canvas.Handle(), TRANSPARENT);
   TCanvasTextDevice device(canvas);
-  found_ = LayOutCaption(device, EffectiveCaptionSettings(canvas), caption_, client, icon_rect);
+  found_ = LayOutCaption(device, EffectiveCaptionSettings(), caption_, client, icon_rect);
   return icon;
 }
 
@@ -144,11 +150,8 @@ void TRdImageButton::DrawCheckBox(TCanvas& canvas) {
   } else if (Enabled() && check_box_hot_ && hover->Graphic()) {
     chosen = hover;
   }
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(canvas.Handle(), &metrics);
-  const TFontLines lines{metrics.tmHeight, metrics.tmInternalLeading, metrics.tmDescent};
-  check_box_rect_ =
-      GetCheckBoxPlacement(check_box_layout_, ClientRect(), found_.text_rect, chosen->Width(), chosen->Height(), lines);
+  check_box_rect_ = GetCheckBoxPlacement(check_box_layout_, ClientRect(), found_.text_rect, chosen->Width(),
+                                         chosen->Height(), FontLinesOfFont());
   if (chosen->Width() >= 1 && chosen->Height() > 0) canvas.Draw(check_box_rect_.Left, check_box_rect_.Top, chosen->Graphic());
 }
 

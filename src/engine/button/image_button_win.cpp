@@ -59,7 +59,14 @@ auto TRdImageButton::PictureProp(const char16_t* name, TPictureRole role) {
 #define RD_BUTTON_FIELD(expr) [](TRdImageButton& b) -> auto& { return b.expr; }
 
 RD_DEFINE_CLASS(
-    TRdImageButton, RD_ENABLED_VISIBLE_PROPS(TRdImageButton), RD_FONT_PROPS(TRdImageButton),
+    TRdImageButton, RD_ENABLED_VISIBLE_PROPS(TRdImageButton),
+    Prop(u"Font", [](const TRdImageButton& b) { return &b.Font(); },
+         [](TRdImageButton& b, TFont* font) {
+           if (font) b.SetFont(*font);
+         }).Stored([](const TRdImageButton& b) { return b.IsFontStored(); }),
+    Prop(u"ParentFont", &TRdImageButton::ParentFont, &TRdImageButton::SetParentFont).Default(true),
+    Prop(u"FontAntialiased", [](const TRdImageButton& b) { return b.SkinFont().Antialiased(); },
+         [](TRdImageButton& b, bool v) { b.SkinFont().SetAntialiased(v); }).Default(false).Stored(false),
     RD_MOUSE_EVENT_PROPS(TRdImageButton),
     Prop(u"OnMouseExit", &TRdImageButton::OnMouseLeave, &TRdImageButton::OnMouseLeave).Stored(false),
     Prop(u"OnContextPopup", &TRdImageButton::OnContextPopup, &TRdImageButton::OnContextPopup),
@@ -183,12 +190,12 @@ RD_DEFINE_CLASS(
     ValueProp(u"SubCaptionData", RD_BUTTON_FIELD(sub_caption_data_), TAfter::kRepaint),
     ValueProp(u"SubCaptionOffset", RD_BUTTON_FIELD(sub_caption_offset_), TAfter::kRepaint).Default(50),
     Prop(u"SubCaptionFont", [](const TRdImageButton& b) { return b.sub_caption_font_.get(); },
-         [](TRdImageButton& b, TFont* f) {
+         [](TRdImageButton& b, TRdFont* f) {
            b.sub_caption_font_->Assign(f);
            b.Invalidate();
          }).Stored(false),
     Prop(u"SubCaptionDataFont", [](const TRdImageButton& b) { return b.sub_caption_data_font_.get(); },
-         [](TRdImageButton& b, TFont* f) {
+         [](TRdImageButton& b, TRdFont* f) {
            b.sub_caption_data_font_->Assign(f);
            b.Invalidate();
          }).Stored(false),
@@ -222,8 +229,8 @@ TRdImageButton::TRdImageButton(TComponent* owner) : TRdGraphicControl(owner) {
     }
     pictures_[i]->OnChange = handler;
   }
-  sub_caption_font_ = std::make_unique<TFont>();
-  sub_caption_data_font_ = std::make_unique<TFont>();
+  sub_caption_font_ = std::make_unique<TRdFont>();
+  sub_caption_data_font_ = std::make_unique<TRdFont>();
   image_option_ = std::make_unique<TDesignRect>();
   image_option_->OnChange = TNotifyEvent::Bind<&TRdImageButton::PictureChanged>(this);
   range_mask_.reset(new TPngImage());
@@ -410,7 +417,7 @@ void TRdImageButton::AutoSizeToText(TCanvas& canvas) {
   TPicture* icon = icon_layout_.visible ? IconForState() : nullptr;
   const TRect icon_rect =
       icon ? GetIconPlacement(icon_layout_, client, found_.text_rect, icon->Width(), icon->Height(), true) : TRect{};
-  TRect t = CalcTextRect(device, EffectiveCaptionSettings(canvas), caption_, box, true, lh, icon_rect).text_rect;
+  TRect t = CalcTextRect(device, EffectiveCaptionSettings(), caption_, box, true, lh, icon_rect).text_rect;
   t.Right += client.Right - box.Right;
   int32_t extra = 0;
   if (show_check_box_) {
@@ -455,10 +462,8 @@ TRect TRdImageButton::GetCheckBoxRect() {
   if (!show_check_box_) return TRect{};
   if (check_box_rect_ == TRect{-1, -1, -1, -1}) {
     TPicture* box = Picture(kCheckBoxNormalImage);
-    TFontLines lines;
-    lines.height = std::abs(Font().Height());
-    check_box_rect_ =
-        GetCheckBoxPlacement(check_box_layout_, ClientRect(), found_.text_rect, box->Width(), box->Height(), lines);
+    check_box_rect_ = GetCheckBoxPlacement(check_box_layout_, ClientRect(), found_.text_rect, box->Width(),
+                                           box->Height(), FontLinesOfFont());
   }
   return check_box_rect_;
 }
@@ -492,6 +497,15 @@ void TRdImageButton::FadeTick(TObject*) {
     fade_direction_ = 0;
   }
   Invalidate();
+}
+
+void TRdImageButton::Dispatch(TMessage& message) {
+  if (message.Msg == kFontOverrideMessage && message.LParam) {
+    auto& record = *reinterpret_cast<TFontOverride*>(message.LParam);
+    sub_caption_font_->ApplyFontOverride(record);
+    sub_caption_data_font_->ApplyFontOverride(record);
+  }
+  TRdGraphicControl::Dispatch(message);
 }
 
 void TRdImageButton::Loaded() {

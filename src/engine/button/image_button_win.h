@@ -114,6 +114,11 @@ class TRdImageButton : public TRdGraphicControl {
   TNotifyEvent CheckBoxBeforeClick;
   TNotifyEvent CheckBoxOnClick;
 
+  // The font override record's message (its LParam points at a
+  // TFontOverride), applied to the sub-caption fonts.
+  static constexpr UINT kFontOverrideMessage = 0xBC1D;
+
+  void Dispatch(TMessage& message) override;
   void Loaded() override;
   void SetName(const String& name) override;
   void Invalidate() override;
@@ -164,12 +169,14 @@ class TRdImageButton : public TRdGraphicControl {
   TPicture* IconForState() const;
   void DrawIcon(TCanvas& canvas, TPicture* icon);
   void DrawCheckBox(TCanvas& canvas);
-  TCaptionSettings EffectiveCaptionSettings(TCanvas& canvas) const;
+  TCaptionSettings EffectiveCaptionSettings() const;
+  // The skin font's lines that place a check box by the font.
+  TFontLines FontLinesOfFont() const;
 
   std::array<std::unique_ptr<TPicture>, kPictureCount> pictures_;
   std::unique_ptr<TDesignRect> image_option_;
-  std::unique_ptr<TFont> sub_caption_font_;
-  std::unique_ptr<TFont> sub_caption_data_font_;
+  std::unique_ptr<TRdFont> sub_caption_font_;
+  std::unique_ptr<TRdFont> sub_caption_data_font_;
   TPngImagePtr normal_copy_;
   TPngImagePtr over_copy_;
   TPngImagePtr range_mask_;
