@@ -95,8 +95,9 @@ TEST_F(ImageButton, AFreshButtonHasItsDefaultsAndWritesOnlyWhatDiffers) {
   EXPECT_TRUE(b->ControlStyle().Contains(csCaptureMouse));
 
   std::string text = Written(*b);
+  b->SkinFont().SetAntialiased(true);
   for (const char* never : {"CheckState", "Checked", "SubCaptionFont", "SubCaptionDataFont", "OnMouseExit",
-                            "FoundText", "TextOffset", "FontDisabledColor"}) {
+                            "FoundText", "TextOffset", "FontDisabledColor", "FontAntialiased"}) {
     EXPECT_EQ(text.find(never), std::string::npos) << never;
   }
   b->SetChecked(true);
@@ -127,6 +128,19 @@ TEST_F(ImageButton, SettingCheckedFiresOnCheckedChangedAndACaptionFollowsItsName
   b->SetCaption(u"Other");
   b->SetName(u"Step3");
   EXPECT_EQ(b->Caption(), u"Other");
+}
+
+TEST_F(ImageButton, TheFontOverrideMessageReachesTheSubCaptionFonts) {
+  TRdImageButton* b = Button();
+  TFontOverride record;
+  record.Flags = kFontOverrideName;
+  record.Name = u"Courier New";
+  b->Perform(TRdImageButton::kFontOverrideMessage, 0, reinterpret_cast<LPARAM>(&record));
+  for (const char16_t* name : {u"SubCaptionFont", u"SubCaptionDataFont"}) {
+    auto* font = static_cast<TFont*>(GetObjectProp(*b, *GetPropInfo(*b, name)));
+    EXPECT_EQ(font->Name(), u"Courier New");
+  }
+  EXPECT_EQ(b->Font().Name(), u"Tahoma") << "the caption's own font is left alone";
 }
 
 TEST_F(ImageButton, ConstraintsKeepTheEdgeARightOrBottomCaptionHangsFrom) {
