@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "engine/button/image_button_win.h"
 #include "rtl/filenames.h"
 #include "system/file_manager.h"
 #include "system/select_directory.h"
@@ -139,6 +140,9 @@ RD_DEFINE_CLASS(TfrmMain,
                 Field<&TfrmMain::Edit_root>(u"Edit_root"),
                 Field<&TfrmMain::btnBrowse>(u"btnBrowse"),
                 Field<&TfrmMain::cbRGBBGR>(u"cbRGBBGR"),
+                Field<&TfrmMain::ImageButton1>(u"ImageButton1"),
+                Field<&TfrmMain::ImageButton2>(u"ImageButton2"),
+                Field<&TfrmMain::ImageButton3>(u"ImageButton3"),
                 Method<&TfrmMain::FormCreate>(u"FormCreate"),
                 Method<&TfrmMain::Button_MakeClick>(u"Button_MakeClick"),
                 Method<&TfrmMain::lbl_AttenClick>(u"lbl_AttenClick"),

@@ -16,6 +16,7 @@ class TImage;
 class TButton;
 class TEdit;
 class TCheckBox;
+class TRdImageButton;
 
 class TfrmMain : public TForm, private TSkinMakerHost {
   RD_CLASS(TfrmMain, TForm)
@@ -39,6 +40,10 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   TEdit* Edit_root = nullptr;
   TButton* btnBrowse = nullptr;
   TCheckBox* cbRGBBGR = nullptr;
+  // The numbered step badges beside the three steps.
+  TRdImageButton* ImageButton1 = nullptr;
+  TRdImageButton* ImageButton2 = nullptr;
+  TRdImageButton* ImageButton3 = nullptr;
 
   // Handlers, bound by name when the form is read.
   void FormCreate(TObject* sender);

@@ -5,6 +5,7 @@
 
 #include "vcl/win_api.h"
 
+#include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
 #include "tool/main_form.h"
 #include "vcl/application.h"
@@ -16,6 +17,7 @@ constexpr wchar_t kTitle[] = L"Systavo Skin Tool";
 
 void RunSkinTool() {
   RegisterStandardControlClasses();
+  RegisterImageButtonClass();
   Application()->Initialize();
   Application()->SetTitle(u"Systavo Skin Tool");
   Application()->SetMainFormOnTaskBar(true);

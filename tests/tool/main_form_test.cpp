@@ -9,12 +9,15 @@
 
 #include <cstring>
 
+#include "engine/button/image_button_win.h"
 #include "engine/image/picture/png_image_win.h"
+#include "support/dib_surface.h"
 #include "support/message_box_recorder.h"
 #include "rtl/wide_string.h"
 #include "tool/main_form.h"
 #include "tool_fixture.h"
 #include "vcl/application.h"
+#include "vcl/handle_owners.h"
 #include "vcl/image.h"
 #include "vcl/label.h"
 #include "vcl/panels.h"
@@ -30,6 +33,7 @@ using FormPtr = std::unique_ptr<TfrmMain, FormDeleter>;
 
 FormPtr ReadMainForm() {
   RegisterStandardControlClasses();
+  RegisterImageButtonClass();
   return FormPtr(CreateObject<TfrmMain>(nullptr));
 }
 
@@ -117,6 +121,74 @@ TEST(MainForm, ReadFromItsResourceAsLaidOut) {
   EXPECT_EQ(card->Width(), 130);
   EXPECT_EQ(card->Height(), 90);
   EXPECT_TRUE(form->imgSkin_menu->Picture().Graphic() == nullptr);
+}
+
+// The white pixels' bounding box when `badge` is painted over grey.
+TRect WhiteInk(TControl& badge) {
+  DibSurface dib(badge.Width(), badge.Height(), 0xFF808080);
+  {
+    TSavedDC saved(dib.dc());
+    IntersectClipRect(dib.dc(), 0, 0, badge.Width(), badge.Height());
+    badge.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dib.dc()), 0);
+  }
+  TRect ink{badge.Width(), badge.Height(), 0, 0};
+  for (int y = 0; y < dib.height(); ++y) {
+    for (int x = 0; x < dib.width(); ++x) {
+      const uint32_t p = dib.Rgb(x, y);
+      if ((p >> 16) > 220 && ((p >> 8) & 0xFF) > 220 && (p & 0xFF) > 220) {
+        ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
+      }
+    }
+  }
+  return ink;
+}
+
+TEST(MainForm, ThreeNumberedStepBadgesSitOnTheLeftOfTheSteps) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  FormPtr form = ReadMainForm();
+  const struct {
+    TRdImageButton* badge;
+    const char16_t* caption;
+    TRect bounds;
+  } badges[] = {
+      {form->ImageButton1, u"1", Bounds(12, 25, 30, 30)},
+      {form->ImageButton2, u"2", Bounds(12, 100, 30, 30)},
+      {form->ImageButton3, u"3", Bounds(11, 181, 30, 30)},
+  };
+  const TGraphic* shared = nullptr;
+  for (const auto& row : badges) {
+    ASSERT_NE(row.badge, nullptr);
+    SCOPED_TRACE(testing::Message() << "badge " << char(row.caption[0]));
+    EXPECT_EQ(row.badge->Parent(), form->GroupBox_Make);
+    EXPECT_EQ(row.badge->Caption(), row.caption);
+    EXPECT_EQ(row.badge->BoundsRect(), row.bounds);
+    EXPECT_FALSE(row.badge->ParentFont());
+    EXPECT_EQ(row.badge->Font().Name(), u"Tahoma");
+    EXPECT_EQ(row.badge->Font().Height(), 14);
+    EXPECT_EQ(row.badge->Font().Color(), clWhite);
+    EXPECT_EQ(row.badge->Font().Style(), (TFontStyles{fsBold}));
+    EXPECT_FALSE(row.badge->OnClick.Assigned());
+
+    const auto* disc = dynamic_cast<const TPngImage*>(row.badge->Picture(TRdImageButton::kImageNormal)->Graphic());
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->Width(), 30);
+    EXPECT_EQ(disc->Height(), 30);
+    EXPECT_EQ(disc->Picture().Header()->ColorType, 6);
+    EXPECT_EQ(disc->Picture().ReadAlphaLine(0)[0], 0) << "a clear corner";
+    EXPECT_EQ(disc->Picture().ReadAlphaLine(15)[15], 255) << "an opaque middle";
+    if (shared) {
+      EXPECT_TRUE(disc->Equals(shared));
+    }
+    shared = disc;
+
+    // The white digit is centred on the disc.
+    const TRect ink = WhiteInk(*row.badge);
+    ASSERT_FALSE(ink.IsEmpty());
+    EXPECT_NEAR((ink.Left + ink.Right) / 2.0, 15, 1.0) << ink.Left << ".." << ink.Right;
+    EXPECT_NEAR((ink.Top + ink.Bottom) / 2.0, 15, 1.0) << ink.Top << ".." << ink.Bottom;
+    EXPECT_EQ(row.badge->FoundTextDrawLine(), 1);
+    EXPECT_FALSE(row.badge->FoundTextEllipsis());
+  }
 }
 
 TEST(MainForm, LinksUnderlineWhileHoveredAndKeepTheirOtherStyles) {

@@ -17,6 +17,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/resources/picture_resolver_win.h"
@@ -95,6 +96,9 @@ class TEngineGalleryForm : public TForm {
   TPanel* Align_Right = nullptr;
   TLabel* Windowless_SkinName = nullptr;
   TGallerySwatch* Nested_Outer = nullptr;
+  TRdImageButton* Button_Hover = nullptr;
+  TRdImageButton* Button_Down = nullptr;
+  TRdImageButton* Button_Selected = nullptr;
 
   void FormCreate(TObject*) {
     // PNG pictures loaded from files, beside the RDG pictures of the form.
@@ -103,6 +107,12 @@ class TEngineGalleryForm : public TForm {
     Image_LogoLarge->Picture().LoadFromFile(logo);
     FollowSource();
     NestChildren();
+    // Image buttons held in the states the mouse and the program give them.
+    Button_Hover->SetHover(true);
+    Button_Down->SetHover(true);
+    Button_Down->SetButtonState(ibsDown);
+    Button_Selected->SetHover(true);
+    Button_Selected->SetButtonState(ibsSelected);
     SwitchSkin(nullptr);
     if (!g_fixed_skin.empty()) return;
     auto* skin_timer = new TRdTimer(this);
@@ -302,6 +312,9 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Align_Right>(u"Align_Right"),
                 Field<&TEngineGalleryForm::Windowless_SkinName>(u"Windowless_SkinName"),
                 Field<&TEngineGalleryForm::Nested_Outer>(u"Nested_Outer"),
+                Field<&TEngineGalleryForm::Button_Hover>(u"Button_Hover"),
+                Field<&TEngineGalleryForm::Button_Down>(u"Button_Down"),
+                Field<&TEngineGalleryForm::Button_Selected>(u"Button_Selected"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),
@@ -310,6 +323,7 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
 int RunGallery(int argc, wchar_t** argv) {
   RegisterStandardControlClasses();
   RegisterClasses({&TGallerySwatch::StaticClass()});
+  RegisterImageButtonClass();
   Application()->Initialize();
   Application()->SetTitle(u"Engine gallery");
   Application()->SetMainFormOnTaskBar(true);

@@ -3,6 +3,9 @@
 
 spin1.png .. spin8.png: 48 x 48 RGBA frames of a spinner (eight dots on a
 ring, one lit and a fading tail), animated by an RDG picture in the gallery.
+btn_normal.png, btn_over.png, btn_down.png, btn_disabled.png, btn_selected.png:
+96 x 32 rounded image-button backgrounds, one per state; btn_icon.png: a 16 x 16
+arrow; box_unchecked.png, box_checked.png: 13 x 13 check boxes.
 Run from the top folder: python3 tools/engine_gallery/make_gallery_pictures.py
 """
 import importlib.util
@@ -43,3 +46,44 @@ def frame(lit):
 
 for n in range(1, DOTS + 1):
     pictures.write_png(os.path.join(HERE, "pictures", "spin%d.png" % n), SIZE, SIZE, frame(n - 1))
+
+
+BUTTON_W, BUTTON_H = 96, 32
+BUTTON_STATES = {
+    "normal": ((250, 250, 250), (206, 214, 226), (120, 134, 156)),
+    "over": ((236, 246, 255), (170, 206, 244), (60, 120, 200)),
+    "down": ((150, 190, 236), (198, 222, 250), (40, 90, 170)),
+    "disabled": ((236, 236, 236), (224, 224, 224), (176, 176, 176)),
+    "selected": ((255, 236, 190), (246, 196, 90), (184, 124, 20)),
+}
+
+
+def button_face(top, bottom):
+    return lambda x, y: pictures.mix(top, bottom, y / (BUTTON_H - 1))
+
+
+for name, (top, bottom, edge) in BUTTON_STATES.items():
+    pictures.write_png(os.path.join(HERE, "pictures", "btn_%s.png" % name), BUTTON_W, BUTTON_H,
+                       pictures.rounded_box(BUTTON_W, BUTTON_H, 6, button_face(top, bottom), edge))
+
+
+def arrow(x, y):
+    """A right-pointing green arrow on a clear 16 x 16 square."""
+    inside = (3 <= x <= 8 and 6 <= y <= 9) or (8 <= x <= 13 and abs(y + 0.5 - 8) <= 13 - x)
+    return (40, 150, 60, 255) if inside else (0, 0, 0, 0)
+
+
+pictures.write_png(os.path.join(HERE, "pictures", "btn_icon.png"), 16, 16, arrow)
+
+
+def check_box(checked):
+    def pixel(x, y):
+        if x in (0, 12) or y in (0, 12):
+            return (70, 90, 120, 255)
+        tick = checked and 3 <= x <= 9 and (abs(y - (x + 3)) <= 1 if x <= 5 else abs(y - (13 - x)) <= 1)
+        return (30, 110, 40, 255) if tick else (255, 255, 255, 255)
+    return pixel
+
+
+pictures.write_png(os.path.join(HERE, "pictures", "box_unchecked.png"), 13, 13, check_box(False))
+pictures.write_png(os.path.join(HERE, "pictures", "box_checked.png"), 13, 13, check_box(True))

@@ -1,0 +1,196 @@
+// The image button under Wine, in one run: a step badge's paint (a 30 x 30
+// disc with a bold white digit) against a TImage and a TLabel drawing the
+// same picture and digit; the DrawTextW calls each caption case makes; and
+// a measuring pass (UpdateLayout) against a normal paint.
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "bench/harness.h"
+#include "engine/button/caption_text_device_win.h"
+#include "engine/button/image_button_win.h"
+#include "engine/engine_startup.h"
+#include "engine/image/picture/png_image_win.h"
+#include "vcl/forms.h"
+#include "vcl/handle_owners.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
+
+namespace {
+
+constexpr int kPaintsPerRun = 500;
+
+// A 30 x 30 red disc with alpha, like the tool's badge.
+std::unique_ptr<TPicture> Disc() {
+  TPngImagePtr png(new TPngImage());
+  png->CreateBlank(6, 8, true, false, 30, 30);
+  for (int y = 0; y < 30; ++y) {
+    uint8_t* bgra = png->GetPixelLine(y);
+    for (int x = 0; x < 30; ++x, bgra += 4) {
+      const double d = std::hypot(x + 0.5 - 15, y + 0.5 - 15);
+      bgra[0] = 0x20;
+      bgra[1] = 0x20;
+      bgra[2] = 0xD0;
+      bgra[3] = static_cast<uint8_t>(255 * std::fmax(0.0, std::fmin(1.0, 15.5 - d)));
+    }
+  }
+  auto picture = std::make_unique<TPicture>();
+  picture->Assign(png.get());
+  return picture;
+}
+
+void SetBadgeFont(TFont& font) {
+  font.SetName(u"Tahoma");
+  font.SetHeight(14);
+  font.SetStyle({fsBold});
+  font.SetColor(clWhite);
+}
+
+// A 32-bit DIB section in a memory DC.
+class TSurface {
+ public:
+  TSurface(int w, int h) : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~TSurface() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+void Paint(TControl& control, HDC dc) {
+  TSavedDC saved(dc);
+  IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
+  control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+}
+
+// Counts what the layout asks of the platform's text function.
+class TCountingDevice final : public TCaptionTextDevice {
+ public:
+  explicit TCountingDevice(TCanvas& canvas) : inner_(canvas) {}
+  int32_t DrawText(String& text, TRect& rect, uint32_t flags) override {
+    ++draw_text;
+    return inner_.DrawText(text, rect, flags);
+  }
+  int32_t TextWidth(StringView text) override { return inner_.TextWidth(text); }
+  int32_t MeasureLineHeight() override {
+    ++line_height;
+    return inner_.MeasureLineHeight();
+  }
+  void ExcludeClip(const TRect& band) override { inner_.ExcludeClip(band); }
+  void RestoreClip() override { inner_.RestoreClip(); }
+  int draw_text = 0;
+  int line_height = 0;
+
+ private:
+  TCanvasTextDevice inner_;
+};
+
+void CountCalls() {
+  TSurface surface(200, 100);
+  TCanvas canvas;
+  canvas.SetHandle(surface.dc());
+  canvas.Font().SetName(u"Tahoma");
+  canvas.Font().SetHeight(-11);
+  struct {
+    const char* name;
+    const char16_t* caption;
+    TRect client;
+    bool word_wrap, auto_hide;
+    int32_t max_lines;
+  } const cases[] = {
+      {"badge digit", u"1", {0, 0, 30, 30}, false, false, 0},
+      {"fits, one line", u"Make", {0, 0, 100, 30}, false, false, 0},
+      {"one line, ellipsis", u"Systavo Skin Tool pictures", {0, 0, 50, 30}, false, false, 0},
+      {"wrapped, fits", u"alpha bravo", {0, 0, 44, 60}, true, false, 0},
+      {"five lines into two", u"alpha bravo charlie delta echo", {0, 0, 44, 30}, true, false, 0},
+      {"at most one line", u"alpha bravo charlie", {0, 0, 44, 60}, true, false, 1},
+      {"auto-hide", u"Make", {0, 0, 12, 30}, false, true, 0},
+  };
+  std::printf("\nDrawTextW calls per caption layout\n%-28s %10s %12s\n", "case", "DrawTextW", "line height");
+  for (const auto& c : cases) {
+    TCaptionSettings s;
+    s.word_wrap = c.word_wrap;
+    s.auto_hide = c.auto_hide;
+    s.max_lines = c.max_lines;
+    TCountingDevice device(canvas);
+    LayOutCaption(device, s, c.caption, c.client, TRect{});
+    std::printf("%-28s %10d %12d\n", c.name, device.draw_text, device.line_height);
+  }
+  canvas.SetHandle(nullptr);
+}
+
+}  // namespace
+
+int main() {
+  if (!StartEngine()) {
+    std::fprintf(stderr, "the engine did not start\n");
+    return 1;
+  }
+  {
+    std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
+    form->SetBounds(0, 0, 200, 200);
+    const std::unique_ptr<TPicture> disc = Disc();
+
+    auto* badge = new TRdImageButton(form.get());
+    badge->SetParent(form.get());
+    badge->SetBounds(0, 0, 30, 30);
+    SetBadgeFont(badge->Font());
+    badge->SetPicture(TRdImageButton::kImageNormal, disc.get());
+    badge->SetCaption(u"1");
+
+    auto* image = new TImage(form.get());
+    image->SetParent(form.get());
+    image->SetBounds(40, 0, 30, 30);
+    image->SetPicture(*disc);
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetAutoSize(false);
+    label->SetBounds(40, 0, 30, 30);
+    label->SetTransparent(true);
+    label->SetAlignment(taCenter);
+    label->SetLayout(tlCenter);
+    SetBadgeFont(label->Font());
+    label->SetCaption(u"1");
+
+    TSurface surface(30, 30);
+    const auto paints = bench::BestSecondsInTurns(
+        7,
+        [&] {
+          for (int i = 0; i < kPaintsPerRun; ++i) {
+            badge->Invalidate();
+            Paint(*badge, surface.dc());
+          }
+        },
+        [&] {
+          for (int i = 0; i < kPaintsPerRun; ++i) {
+            Paint(*image, surface.dc());
+            Paint(*label, surface.dc());
+          }
+        },
+        [&] {
+          for (int i = 0; i < kPaintsPerRun; ++i) badge->UpdateLayout();
+        });
+    bench::PrintHeader("One step badge, 500 paints into a 30 x 30 DIB section");
+    bench::PrintRow("TImage + TLabel (reference)", paints[1], paints[1]);
+    bench::PrintRow("TRdImageButton paint", paints[0], paints[1]);
+    bench::PrintHeader("Measuring pass against a normal paint of the badge");
+    bench::PrintRow("normal paint (reference)", paints[0], paints[0]);
+    bench::PrintRow("UpdateLayout (measuring pass)", paints[2], paints[0]);
+    CountCalls();
+  }
+  StopEngine();
+  return 0;
+}
