@@ -17,6 +17,7 @@
 #include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/graphic_control_win.h"
+#include "support/dib_surface.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/image.h"
@@ -91,24 +92,6 @@ void PaintAll(const std::vector<TControl*>& controls, HDC dc) {
   }
 }
 
-struct TDibTarget {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  TDibTarget(int32_t width, int32_t height) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old = SelectObject(dc, bitmap);
-  }
-  ~TDibTarget() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
-
 // Times (a) to (d) for ten controls whose Paint draws the picture (and the
 // caption).
 void CompareRepaints(TGraphic* picture, bool caption) {
@@ -130,21 +113,21 @@ void CompareRepaints(TGraphic* picture, bool caption) {
     box->OnPaint = MakeEvent<&TPictureBoxPainter::Paint>(&painter);
     boxes.push_back(box);
   }
-  TDibTarget target(kWidth, kHeight);
-  PaintAll(skinned, target.dc);  // buffers made, pool filled
+  DibSurface target(kWidth, kHeight);
+  PaintAll(skinned, target.dc());  // buffers made, pool filled
 
   const auto seconds = bench::BestSecondsInTurns(
       15,
       [&] {
         for (TPictureControl* c : pictures) ForgetImage(*c);
-        PaintAll(skinned, target.dc);
+        PaintAll(skinned, target.dc());
       },
-      [&] { PaintAll(skinned, target.dc); },
+      [&] { PaintAll(skinned, target.dc()); },
       [&] {
         ForgetImage(*pictures[3]);
-        PaintAll(skinned, target.dc);
+        PaintAll(skinned, target.dc());
       },
-      [&] { PaintAll(boxes, target.dc); });
+      [&] { PaintAll(boxes, target.dc()); });
   std::printf("\n%d controls of %d x %d drawing one PNG picture with alpha%s, into a 32-bit DIB section\n",
               kControls, kWidth, kHeight, caption ? " and a caption" : "");
   bench::PrintHeader("Painting ten controls (ratio to the full paint)");
@@ -170,12 +153,12 @@ int main() {
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     // Growing one control a pixel at a time.
     auto* grower = new TPictureControl(form.get(), picture.get(), false);
-    TDibTarget small(8, 8);
+    DibSurface small(8, 8);
     int creations = 0;
     int32_t width = 0, height = 0;
     for (int32_t size = 100; size <= 600; ++size) {
       grower->SetBounds(0, 0, size, size);
-      PaintAll({grower}, small.dc);
+      PaintAll({grower}, small.dc());
       const TPngImage* buffer = grower->AllSkin()->PaintBuffer();
       if (buffer->Width() != width || buffer->Height() != height) {
         ++creations;

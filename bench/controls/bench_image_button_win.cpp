@@ -12,6 +12,7 @@
 #include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
+#include "support/dib_surface.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/image.h"
@@ -47,29 +48,6 @@ void SetBadgeFont(TFont& font) {
   font.SetColor(clWhite);
 }
 
-// A 32-bit DIB section in a memory DC.
-class TSurface {
- public:
-  TSurface(int w, int h) : dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~TSurface() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-
- private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-};
-
 void Paint(TControl& control, HDC dc) {
   TSavedDC saved(dc);
   IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
@@ -99,7 +77,7 @@ class TCountingDevice final : public TCaptionTextDevice {
 };
 
 void CountCalls() {
-  TSurface surface(200, 100);
+  DibSurface surface(200, 100);
   TCanvas canvas;
   canvas.SetHandle(surface.dc());
   canvas.Font().SetName(u"Tahoma");
@@ -165,7 +143,7 @@ int main() {
     SetBadgeFont(label->Font());
     label->SetCaption(u"1");
 
-    TSurface surface(30, 30);
+    DibSurface surface(30, 30);
     const auto paints = bench::BestSecondsInTurns(
         7,
         [&] {
