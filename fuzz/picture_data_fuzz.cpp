@@ -2,8 +2,10 @@
 // picture give a class name or a read error, and the graphic data after it
 // is read the way the picture would read it: PNG data (whatever the name
 // says, once the signature is seen) through the PNG codec, an RDG picture's
-// descriptor through the descriptor. Never a crash, a leak, a hang or a
-// read past the property's end.
+// descriptor through the descriptor, and the descriptor's picture rectangle
+// copied out of PNG pictures of each kind of pixel layout the way an RDG
+// picture is copied into a PNG. Never a crash, a leak, a hang or a read past
+// the property's end.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "engine/image/png/png_errors.h"
 #include "engine/image/png/png_gamma.h"
 #include "engine/image/png/png_io.h"
+#include "engine/image/picture/png_picture.h"
 #include "engine/image/rdg/rdg_descriptor.h"
 #include "engine/image/resources/picture_data_header.h"
 #include "rtl/exceptions.h"
@@ -36,6 +39,26 @@ void DecodeStoredPng(TStream& stream) {
   }
 }
 
+// Copies the rectangle out of a small picture of each layout: the new size is
+// the rectangle's, its top left corner the origin in the old picture, as an
+// RDG picture's copy into a PNG does.
+void CopyRectangleIntoPngs(const TRdgRect& rect) {
+  if (rect.IsZero() || uint64_t(rect.Width()) * uint64_t(rect.Height()) > kMaxPixels) return;
+  struct TLayout {
+    uint8_t ColorType, BitDepth;
+    bool Want32Bit;
+  };
+  static constexpr TLayout kLayouts[] = {{6, 8, true}, {2, 8, false}, {3, 4, false}, {0, 1, false}, {4, 16, false}};
+  for (const TLayout& layout : kLayouts) {
+    TPngPicture picture;
+    picture.CreateBlank(layout.ColorType, layout.BitDepth, layout.Want32Bit, 5, 7);
+    try {
+      picture.ResizeEx(rect.Width(), rect.Height(), rect.Top, rect.Left, 0);
+    } catch (const EPngError&) {
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines.LoadFromStream(stream);
     TRdgDescriptor rdg;
     rdg.ApplyValues(&lines, false, true);
+    CopyRectangleIntoPngs(rdg.ImgRect);
   }
   return 0;
 }

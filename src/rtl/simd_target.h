@@ -14,6 +14,17 @@
 #define RD_SIMD_X86 0
 #endif
 
+// Kernel bodies written once for both register widths pass 256-bit vectors
+// between always-inlined functions that carry no target of their own; GCC
+// accepts that, clang refuses it (the vector ABI would change). So their AVX2
+// instances come from GCC builds only, and clang builds (the fuzz targets)
+// run the SSE2 instances of those kernels instead.
+#if RD_SIMD_X86 && !defined(__clang__)
+#define RD_GENERIC_AVX2 1
+#else
+#define RD_GENERIC_AVX2 0
+#endif
+
 // For the generic kernel bodies: they carry no target of their own and must
 // be inlined into the variant that instantiates them.
 #define RD_ALWAYS_INLINE __attribute__((always_inline)) inline

@@ -36,7 +36,9 @@ void ComposeRow(uint8_t* dest, const uint8_t* source, int32_t count, const TComp
                                params.Premultiplied, params.Gray};
 #if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
+#if RD_GENERIC_AVX2
   if (level >= TSimdLevel::Avx2) return ComposeRowAvx2(dest, source, count, setup);
+#endif
   if (level >= TSimdLevel::Sse2) return ComposeRowSse2(dest, source, count, setup);
 #endif
   ComposeRowPortable(dest, source, count, setup);

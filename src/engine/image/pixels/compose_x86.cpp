@@ -79,6 +79,7 @@ RD_TARGET_SSE2 void ComposeSse2As(uint8_t* dest, const uint8_t* source, int32_t 
   ComposeRowPortable(dest + 4 * done, source + 4 * done, count - done, setup);
 }
 
+#if RD_GENERIC_AVX2
 template <bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed>
 RD_TARGET_AVX2 void ComposeAvx2As(uint8_t* dest, const uint8_t* source, int32_t count,
                                   const TComposeRowSetup& setup) {
@@ -88,14 +89,17 @@ RD_TARGET_AVX2 void ComposeAvx2As(uint8_t* dest, const uint8_t* source, int32_t 
                                                                              count - done, setup);
   ComposeRowPortable(dest + 4 * done, source + 4 * done, count - done, setup);
 }
+#endif
 
 using TComposeRowFn = void (*)(uint8_t*, const uint8_t*, int32_t, const TComposeRowSetup&);
 
 // The instance for the row's options, of the SSE2 or the AVX2 kernel.
 template <bool kWide, bool... kFlags>
 TComposeRowFn Pick(const TComposeRowSetup&) requires(sizeof...(kFlags) == 4) {
+#if RD_GENERIC_AVX2
   if constexpr (kWide) return ComposeAvx2As<kFlags...>;
-  else return ComposeSse2As<kFlags...>;
+#endif
+  return ComposeSse2As<kFlags...>;
 }
 
 template <bool kWide, bool... kFlags>
@@ -114,8 +118,10 @@ void ComposeRowSse2(uint8_t* dest, const uint8_t* source, int32_t count, const T
   Pick<false>(setup)(dest, source, count, setup);
 }
 
+#if RD_GENERIC_AVX2
 void ComposeRowAvx2(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
   Pick<true>(setup)(dest, source, count, setup);
 }
+#endif
 
 #endif

@@ -35,7 +35,9 @@ void ConvertBgrRow(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, int3
                    const TConvertRowSetup& setup) {
 #if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
+#if RD_GENERIC_AVX2
   if (level >= TSimdLevel::Avx2) return ConvertBgrRowAvx2(dest, bgr, alpha, count, setup);
+#endif
   if (level >= TSimdLevel::Ssse3) return ConvertBgrRowSsse3(dest, bgr, alpha, count, setup);
 #endif
   ConvertBgrRowPortable(dest, bgr, alpha, count, setup);
@@ -44,7 +46,9 @@ void ConvertBgrRow(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, int3
 void ConvertBgraRow(uint8_t* dest, const uint8_t* bgra, int32_t count, const TConvertRowSetup& setup) {
 #if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
+#if RD_GENERIC_AVX2
   if (level >= TSimdLevel::Avx2) return ConvertBgraRowAvx2(dest, bgra, count, setup);
+#endif
   if (level >= TSimdLevel::Sse2) return ConvertBgraRowSse2(dest, bgra, count, setup);
 #endif
   ConvertBgraRowPortable(dest, bgra, count, setup);

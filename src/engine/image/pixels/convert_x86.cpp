@@ -97,6 +97,7 @@ RD_TARGET_SSSE3 void BgrRowSsse3As(uint8_t* dest, const uint8_t* bgr, const uint
   ConvertBgrRowPortable(dest, bgr, kAlpha ? alpha + i : nullptr, count - i, setup);
 }
 
+#if RD_GENERIC_AVX2
 // Eight pixels per step: two 16-byte loads twelve bytes apart hold four
 // pixels each at their start, spread to 32 bits by one shuffle per half; the
 // alpha bytes are widened from one 8-byte load of the plane. The loads reach
@@ -132,6 +133,7 @@ RD_TARGET_AVX2 void BgraRowAvx2As(uint8_t* dest, const uint8_t* bgra, int32_t co
     StoreVector(dest, ConvertRegister<__m256i, F>(LoadVector<__m256i>(bgra), setup.KeyBits));
   BgraRowSse2As<F>(dest, bgra, count - i, setup);
 }
+#endif
 
 using TBgrRowFn = void (*)(uint8_t*, const uint8_t*, const uint8_t*, int32_t, const TConvertRowSetup&);
 using TBgraRowFn = void (*)(uint8_t*, const uint8_t*, int32_t, const TConvertRowSetup&);
@@ -141,22 +143,26 @@ constexpr std::array<TBgrRowFn, 16> BgrSsse3Instances(std::index_sequence<I...>)
   return {&BgrRowSsse3As<TFlagsOf<I>, (I & 8) != 0>...};
 }
 template <size_t... I>
-constexpr std::array<TBgrRowFn, 16> BgrAvx2Instances(std::index_sequence<I...>) {
-  return {&BgrRowAvx2As<TFlagsOf<I>, (I & 8) != 0>...};
-}
-template <size_t... I>
 constexpr std::array<TBgraRowFn, 8> BgraSse2Instances(std::index_sequence<I...>) {
   return {&BgraRowSse2As<TFlagsOf<I>>...};
+}
+#if RD_GENERIC_AVX2
+template <size_t... I>
+constexpr std::array<TBgrRowFn, 16> BgrAvx2Instances(std::index_sequence<I...>) {
+  return {&BgrRowAvx2As<TFlagsOf<I>, (I & 8) != 0>...};
 }
 template <size_t... I>
 constexpr std::array<TBgraRowFn, 8> BgraAvx2Instances(std::index_sequence<I...>) {
   return {&BgraRowAvx2As<TFlagsOf<I>>...};
 }
+#endif
 
 constexpr auto kBgrSsse3 = BgrSsse3Instances(std::make_index_sequence<16>());
-constexpr auto kBgrAvx2 = BgrAvx2Instances(std::make_index_sequence<16>());
 constexpr auto kBgraSse2 = BgraSse2Instances(std::make_index_sequence<8>());
+#if RD_GENERIC_AVX2
+constexpr auto kBgrAvx2 = BgrAvx2Instances(std::make_index_sequence<16>());
 constexpr auto kBgraAvx2 = BgraAvx2Instances(std::make_index_sequence<8>());
+#endif
 
 }  // namespace
 
@@ -169,6 +175,7 @@ void ConvertBgrRowSsse3(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha,
   kBgrSsse3[InstanceOf(setup, alpha)](dest, bgr, alpha, count, setup);
 }
 
+#if RD_GENERIC_AVX2
 void ConvertBgrRowAvx2(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, int32_t count,
                        const TConvertRowSetup& setup) {
   kBgrAvx2[InstanceOf(setup, alpha)](dest, bgr, alpha, count, setup);
@@ -177,5 +184,6 @@ void ConvertBgrRowAvx2(uint8_t* dest, const uint8_t* bgr, const uint8_t* alpha, 
 void ConvertBgraRowAvx2(uint8_t* dest, const uint8_t* bgra, int32_t count, const TConvertRowSetup& setup) {
   kBgraAvx2[InstanceOf(setup)](dest, bgra, count, setup);
 }
+#endif
 
 #endif
