@@ -15,6 +15,7 @@
 #include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
 #include "rtl/exceptions.h"
+#include "button_form_test_win.h"
 #include "test_pictures_win.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
@@ -112,17 +113,8 @@ bool PumpUntil(Condition done) {
   return true;
 }
 
-class ImageButtonMouse : public testing::Test {
+class ImageButtonMouse : public ButtonFormTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
-    form_->SetBounds(0, 0, 300, 200);
-    form_->HandleNeeded();
-  }
-
   // A 100 x 30 button at (20, 20) with a 4 x 4 icon at its right; with a
   // check box, a 4 x 4 box at its left.
   template <class Button = TRdImageButton>
@@ -160,8 +152,6 @@ class ImageButtonMouse : public testing::Test {
       log.Add(state);
     }
   }
-
-  std::unique_ptr<TForm, TFreeObject> form_;
 };
 
 TEST_F(ImageButtonMouse, PressesOnTheButtonTheBoxAndTheIconFireTheirOwnEvents) {

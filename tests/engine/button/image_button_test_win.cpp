@@ -15,6 +15,7 @@
 #include "rtl/streams.h"
 #include "rtl/writer.h"
 #include "support/dib_surface.h"
+#include "button_form_test_win.h"
 #include "test_pictures_win.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
@@ -43,25 +44,14 @@ std::string Written(TComponent& component) {
   return std::string(bytes, bytes + stream.Size());
 }
 
-class ImageButton : public testing::Test {
+class ImageButton : public ButtonFormTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
-    form_->SetBounds(0, 0, 300, 200);
-    form_->HandleNeeded();
-  }
-
   TRdImageButton* Button(int32_t width = 30, int32_t height = 30) {
     auto* b = new TRdImageButton(form_.get());
     b->SetParent(form_.get());
     b->SetBounds(0, 0, width, height);
     return b;
   }
-
-  std::unique_ptr<TForm, TFreeObject> form_;
 };
 
 TEST_F(ImageButton, AFreshButtonHasItsDefaultsAndWritesOnlyWhatDiffers) {
