@@ -191,6 +191,36 @@ TEST(MainForm, ThreeNumberedStepBadgesSitOnTheLeftOfTheSteps) {
   }
 }
 
+// A click on a badge, as the system delivers it to the group box holding
+// the badges: the press reaches the badge, and nothing else happens.
+TEST(MainForm, ClickingAStepBadgeMovesNoFocusAndStartsNothing) {
+  const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
+  MessageBoxRecorder boxes;
+  FakeSystem shell;
+  FormPtr form = ReadMainForm();
+  form->Show();
+  form->Edit_root->SetFocus();
+  ASSERT_EQ(GetFocus(), form->Edit_root->Handle());
+  const String status = form->lbl_Status->Caption();
+  const HWND group = form->GroupBox_Make->Handle();
+  for (TRdImageButton* badge : {form->ImageButton1, form->ImageButton2, form->ImageButton3}) {
+    SCOPED_TRACE(testing::Message() << "badge " << char(badge->Caption()[0]));
+    const LPARAM centre = PointToLParam({badge->Left() + 15, badge->Top() + 15});
+    SendMessageW(group, WM_MOUSEMOVE, 0, centre);
+    SendMessageW(group, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(form->Handle()), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    SendMessageW(group, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    EXPECT_EQ(badge->ButtonState(), ibsDown) << "the press reached the badge";
+    SendMessageW(group, WM_LBUTTONUP, 0, centre);
+    Application()->ProcessMessages();
+    EXPECT_EQ(badge->ButtonState(), ibsNormal);
+    EXPECT_EQ(GetFocus(), form->Edit_root->Handle());
+  }
+  EXPECT_TRUE(boxes.requests.empty());
+  EXPECT_TRUE(shell.shellExecuteCalls.empty());
+  EXPECT_EQ(form->lbl_Status->Caption(), status);
+  EXPECT_TRUE(form->Button_Make->Enabled());
+}
+
 TEST(MainForm, LinksUnderlineWhileHoveredAndKeepTheirOtherStyles) {
   const ScopedUninstallEntry suite(kStandardEditionKey, u"C:\\Systavo\\");
   FormPtr form = ReadMainForm();

@@ -205,7 +205,8 @@ RD_DEFINE_CLASS(
     Prop(u"OnCheckedChanged", &TRdImageButton::OnCheckedChanged, &TRdImageButton::OnCheckedChanged),
     Prop(u"OnCaptionChanged", &TRdImageButton::OnCaptionChanged, &TRdImageButton::OnCaptionChanged),
     Prop(u"OnPaintImage", &TRdImageButton::OnPaintImage, &TRdImageButton::OnPaintImage),
-    Prop(u"OnPaintEnd", &TRdImageButton::OnPaintEnd, &TRdImageButton::OnPaintEnd))
+    Prop(u"OnPaintEnd", &TRdImageButton::OnPaintEnd, &TRdImageButton::OnPaintEnd),
+    Prop(u"OnShowHint", &TRdImageButton::OnShowHint, &TRdImageButton::OnShowHint))
 
 #undef RD_BUTTON_FIELD
 
@@ -500,10 +501,26 @@ void TRdImageButton::FadeTick(TObject*) {
 }
 
 void TRdImageButton::Dispatch(TMessage& message) {
-  if (message.Msg == kFontOverrideMessage && message.LParam) {
-    auto& record = *reinterpret_cast<TFontOverride*>(message.LParam);
-    sub_caption_font_->ApplyFontOverride(record);
-    sub_caption_data_font_->ApplyFontOverride(record);
+  switch (message.Msg) {
+    case kFontOverrideMessage:
+      // The record is a pointer into this process: a message sent from
+      // another thread (or process) carries none that may be read.
+      if (message.LParam && !InSendMessage()) {
+        auto& record = *reinterpret_cast<TFontOverride*>(message.LParam);
+        sub_caption_font_->ApplyFontOverride(record);
+        sub_caption_data_font_->ApplyFontOverride(record);
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      last_mouse_ = PointFromLParam(message.LParam);
+      break;
+    case CM_HINTSHOW:
+      CMHintShow(message);
+      return;
+    default:
+      break;
   }
   TRdGraphicControl::Dispatch(message);
 }
@@ -542,8 +559,9 @@ void TRdImageButton::Resize() {
 void TRdImageButton::CMHitTest(TMessage& message) {
   TRdGraphicControl::CMHitTest(message);
   if (message.Result == 0) return;
+  // The halves are signed: a point left of or above the button is no hit.
   const TPoint p = PointFromLParam(message.LParam);
-  if (!MaskHitTest(p.X, p.Y)) message.Result = 0;
+  if (!ClientRect().Contains(p) || !MaskHitTest(p.X, p.Y)) message.Result = 0;
 }
 
 void TRdImageButton::CMFontChanged(TMessage& message) {
@@ -564,25 +582,4 @@ void TRdImageButton::CMEnabledChanged(TMessage& message) {
     SetButtonState(ibsDisabled);
   }
   TRdGraphicControl::CMEnabledChanged(message);
-}
-
-// Hover and its fade; the rest of the mouse handling (icon, check box,
-// cursors, hints) belongs with the button's interaction.
-void TRdImageButton::CMMouseEnter(TMessage& message) {
-  if (FadeAllowed() && !hover_ && state_ != ibsSelected) {
-    fade_direction_ = 1;
-    fade_timer_->SetEnabled(true);
-  }
-  TRdGraphicControl::CMMouseEnter(message);
-  SetHover(true);
-}
-
-void TRdImageButton::CMMouseLeave(TMessage& message) {
-  if (FadeAllowed() && hover_ && state_ != ibsSelected) {
-    fade_direction_ = 2;
-    fade_timer_->SetEnabled(true);
-  }
-  SetHover(false);
-  if (state_ == ibsDown) SetButtonState(ibsNormal);
-  TRdGraphicControl::CMMouseLeave(message);
 }

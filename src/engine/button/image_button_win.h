@@ -20,11 +20,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/button/button_paint_rules.h"
 #include "engine/button/caption_layout.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/graphic_control_win.h"
+#include "vcl/application.h"
 #include "vcl/picture.h"
 #include "vcl/std_controls.h"
 
@@ -101,6 +103,16 @@ class TRdImageButton : public TRdGraphicControl {
   // The icon's and the check box's rectangles as hit tests use them.
   TRect GetIconRect();
   TRect GetCheckBoxRect();
+  // Whether the point lies on the visible icon.
+  bool IconHitTest(int32_t x, int32_t y);
+  // Follows the mouse over the check box (its hover picture) and, unless
+  // `hover_only`, toggles CheckState for a press that reaches it (the box
+  // itself, or anywhere but the icon with CheckBoxFullClick). True when the
+  // point is inside the box.
+  bool CheckBoxMouseTest(int32_t x, int32_t y, bool hover_only);
+  bool OverCheckBox() const { return over_check_box_; }
+  bool CheckBoxHot() const { return check_box_hot_; }
+  bool OverIcon() const { return over_icon_; }
   // False where ImageRange (or the mask made from it) is black or clear.
   bool MaskHitTest(int32_t x, int32_t y);
   // The hit mask (ImageRange drawn at the client size; made when painting).
@@ -113,6 +125,9 @@ class TRdImageButton : public TRdGraphicControl {
   TNotifyEvent IconOnClick;
   TNotifyEvent CheckBoxBeforeClick;
   TNotifyEvent CheckBoxOnClick;
+  // Asked after the button has chosen its hint (CM_HINTSHOW); clearing
+  // CanShow shows none.
+  TShowHintEvent OnShowHint;
 
   // The font override record's message (its LParam points at a
   // TFontOverride), applied to the sub-caption fonts.
@@ -125,6 +140,14 @@ class TRdImageButton : public TRdGraphicControl {
   void AdjustSize() override;
   void Resize() override;
 
+  // The mouse (the button takes no keyboard input). OnDblClick comes from
+  // the press that carries ssDouble, so DblClick itself does nothing.
+  void Click() override;
+  void DblClick() override {}
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+
  protected:
   void Paint() override;
   void CMHitTest(TMessage& message) override;
@@ -133,6 +156,7 @@ class TRdImageButton : public TRdGraphicControl {
   void CMEnabledChanged(TMessage& message) override;
   void CMMouseEnter(TMessage& message) override;
   void CMMouseLeave(TMessage& message) override;
+  void CMHintShow(TMessage& message);
 
  private:
   // What a property change does after storing the value.
@@ -173,6 +197,14 @@ class TRdImageButton : public TRdGraphicControl {
   // The skin font's lines that place a check box by the font.
   TFontLines FontLinesOfFont() const;
 
+  // The interaction's helpers (image_button_mouse_win.cpp).
+  bool HasCheckBoxHoverPicture() const;
+  // Shows `shape` (not 0) in place of Cursor, keeping the cursor it replaces.
+  void ShowCursorFor(TCursor shape, std::optional<TCursor>& saved);
+  void RestoreCursor(std::optional<TCursor>& saved);
+  // The icon cursor follows whether the mouse is over the icon.
+  void FollowIconCursor();
+
   std::array<std::unique_ptr<TPicture>, kPictureCount> pictures_;
   std::unique_ptr<TDesignRect> image_option_;
   std::unique_ptr<TRdFont> sub_caption_font_;
@@ -196,6 +228,15 @@ class TRdImageButton : public TRdGraphicControl {
   TCheckBoxState check_state_ = cbUnchecked;
   TAniEffect hover_effect_ = ibeNone;
   TRect check_box_rect_{-1, -1, -1, -1};
+  TIconState icon_state_at_enter_ = iisNormal;
+  // Where the last left press, release or double click happened (the
+  // message's signed halves): the icon's click is decided there.
+  TPoint last_mouse_;
+  // The cursors the check box's and the icon's cursors replaced.
+  std::optional<TCursor> saved_check_box_cursor_;
+  std::optional<TCursor> saved_icon_cursor_;
+  bool over_check_box_ = false;
+  bool over_icon_ = false;
   bool hover_ = false;
   bool measuring_ = false;
   bool expand_ = false;

@@ -15,6 +15,8 @@
 #include "rtl/streams.h"
 #include "rtl/writer.h"
 #include "support/dib_surface.h"
+#include "button_form_test_win.h"
+#include "test_pictures_win.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 
@@ -27,24 +29,6 @@ constexpr uint32_t kYellow = 0xFFFF00;
 constexpr uint32_t kPurple = 0xFF00FF;
 constexpr uint32_t kCyan = 0x00FFFF;
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-// A 4 x 4 opaque PNG of one colour (0xRRGGBB), optionally with a black
-// left column (for masks).
-std::unique_ptr<TPicture> SolidPicture(uint32_t rgb, bool black_left_column = false) {
-  TPngImagePtr png(new TPngImage());
-  png->CreateBlank(6, 8, true, false, 4, 4);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) {
-      const uint32_t c = black_left_column && x == 0 ? 0 : rgb;
-      // TColor is red in the low byte.
-      png->SetPixel(x, y, static_cast<TColor>(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16)));
-    }
-  }
-  png->SetAllAlpha(255);
-  auto picture = std::make_unique<TPicture>();
-  picture->Assign(png.get());
-  return picture;
-}
 
 void PaintInto(TControl& control, HDC dc) {
   TSavedDC saved(dc);
@@ -60,25 +44,14 @@ std::string Written(TComponent& component) {
   return std::string(bytes, bytes + stream.Size());
 }
 
-class ImageButton : public testing::Test {
+class ImageButton : public ButtonFormTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
-    form_->SetBounds(0, 0, 300, 200);
-    form_->HandleNeeded();
-  }
-
   TRdImageButton* Button(int32_t width = 30, int32_t height = 30) {
     auto* b = new TRdImageButton(form_.get());
     b->SetParent(form_.get());
     b->SetBounds(0, 0, width, height);
     return b;
   }
-
-  std::unique_ptr<TForm, TFreeObject> form_;
 };
 
 TEST_F(ImageButton, AFreshButtonHasItsDefaultsAndWritesOnlyWhatDiffers) {
