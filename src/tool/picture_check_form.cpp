@@ -47,6 +47,7 @@ TPictureCheckForm::TPictureCheckForm(TComponent* owner) : TForm(owner, TCreateNe
   Summary = Place<TLabel>(this, kMargin, kMargin, kClientWidth - 2 * kMargin, 30);
   Summary->SetAutoSize(false);
   Summary->SetWordWrap(true);
+  Summary->SetBounds(kMargin, kMargin, kClientWidth - 2 * kMargin, 30);
   ProblemsOnly = Place<TCheckBox>(this, kMargin, 48, 300, 17);
   ProblemsOnly->SetCaption(u"Show only the pictures with problems");
   ProblemsOnly->OnClick = MakeEvent<&TPictureCheckForm::ProblemsOnlyClick>(this);

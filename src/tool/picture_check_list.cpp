@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int32_t kMargin = 6;
-constexpr int32_t kVerdictWidth = 170;
+constexpr int32_t kVerdictWidth = 200;
 constexpr TColor kProblemColor = 0x0000B0;  // dark red
 constexpr TColor kFrameColor = 0xB4B4B4;
 

@@ -16,6 +16,7 @@
 #include "tool/product_paths.h"
 #include "tool_fixture.h"
 #include "vcl/application.h"
+#include "vcl/label.h"
 #include "vcl/std_controls.h"
 
 namespace {
@@ -84,6 +85,10 @@ TEST_F(PictureCheckWindow, RowsShowEachVerdictProblemsFirstAndTheSwitchKeepsOnly
     EXPECT_EQ(row.original_width, expected[i].original_width);
     EXPECT_EQ(row.original_height, expected[i].original_height);
   }
+
+  const String summary = form->Summary->Caption();
+  EXPECT_NE(summary.find(u"4 pictures do not match"), String::npos) << StringToUtf8(summary);
+  EXPECT_NE(summary.find(install_dir_ + u"Skin\\classic.dll"), String::npos) << StringToUtf8(summary);
 
   form->ProblemsOnly->SetChecked(true);
   EXPECT_EQ(ShownNames(*form),
