@@ -7,7 +7,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,14 +102,8 @@ Folders MakeFolders() {
 }
 
 void RemoveFolders(const Folders& folders) {
-  SHFILEOPSTRUCTW operation{};
-  std::wstring from(WideCStr(folders.root));
-  from.pop_back();  // no trailing backslash
-  from.push_back(L'\0');
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = from.c_str();
-  operation.fFlags = FOF_NO_UI;
-  SHFileOperationW(&operation);
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(WideCStr(folders.root)), ignored);
 }
 
 }  // namespace
@@ -118,22 +115,29 @@ int main() {
   }
   const Folders folders = MakeFolders();
 
+  // The window is timed until its first paint (and one page of scrolling);
+  // closing it is not timed: under Wine without a window manager, taking a
+  // shown window down waits for the X server's word for about a second.
   size_t decoded_on_open = 0, decoded_after_page = 0, problems = 0;
   int32_t rows_in_view = 0;
-  const auto open_window = [&](bool scroll) {
+  double open_best = 1e300, page_best = 1e300;
+  const auto open_window = [&] {
+    const auto start = std::chrono::steady_clock::now();
     const TPreflightResult check = CheckSkinPictures(folders.images, folders.install, folders.data);
-    problems = check.ProblemCount();
     std::unique_ptr<TPictureCheckForm, TFreeObject> form(CreateObject<TPictureCheckForm>(nullptr));
     form->SetCheck(check, TPictureCheckUse::BeforeMake);
     form->Show();
     UpdateWindow(form->Handle());
+    const auto painted = std::chrono::steady_clock::now();
     decoded_on_open = form->Thumbnails()->DecodedCount();
     rows_in_view = form->List->RowsInView();
-    if (scroll) {
-      form->List->SetSelected(form->List->Selected() + rows_in_view);
-      UpdateWindow(form->List->Handle());
-      decoded_after_page = form->Thumbnails()->DecodedCount();
-    }
+    problems = check.ProblemCount();
+    SendMessageW(form->List->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    UpdateWindow(form->List->Handle());
+    const auto scrolled = std::chrono::steady_clock::now();
+    decoded_after_page = form->Thumbnails()->DecodedCount();
+    open_best = std::min(open_best, std::chrono::duration<double>(painted - start).count());
+    page_best = std::min(page_best, std::chrono::duration<double>(scrolled - painted).count());
   };
   const auto decode_all = [&] {
     for (int i = 0; i < kPictures; ++i) {
@@ -145,16 +149,17 @@ int main() {
       png->GetPixelLine(0);  // the pixels themselves (decoding is deferred until then)
     }
   };
-  const auto times = bench::BestSecondsInTurns(5, decode_all, [&] { open_window(false); }, [&] { open_window(true); });
-  bench::PrintHeader("Picture check window, 500 pictures of 48 x 48 (50 with problems), under Wine");
+  const auto check_only = [&] { CheckSkinPictures(folders.images, folders.install, folders.data); };
+  const auto times = bench::BestSecondsInTurns(5, decode_all, check_only, open_window);
+  bench::PrintHeader("Picture check window, 500 pictures of 48 x 48 (40 repainted, 10 of another size), under Wine");
   bench::PrintRow("decode all 500 pictures once (reference)", times[0], times[0]);
-  bench::PrintRow("open: check, window, first paint", times[1], times[0]);
-  bench::PrintRow("open and scroll one page", times[2], times[0]);
-  bench::PrintRow("one page of scrolling (difference)", times[2] - times[1], times[0]);
+  bench::PrintRow("the check alone", times[1], times[0]);
+  bench::PrintRow("open: check, window, first paint", open_best, times[0]);
+  bench::PrintRow("one page of scrolling", page_best, times[0]);
   std::printf("problems found: %zu; rows in view: %d; pictures decoded for thumbnails: %zu at first paint, %zu after "
               "one page\n",
               problems, rows_in_view, decoded_on_open, decoded_after_page);
-  std::printf("first paint within 200 ms: %s\n", times[1] < 0.2 ? "yes" : "no");
+  std::printf("first paint within 200 ms: %s\n", open_best < 0.2 ? "yes" : "no");
   RemoveFolders(folders);
   return 0;
 }

@@ -535,7 +535,6 @@ TModalResult TCustomForm::ShowModal() {
   std::optional<TTaskWindowsDisabled> others;
   others.emplace(HandleAllocated() ? Handle() : nullptr);
   Show();
-  SetForegroundWindow(Handle());
   TApplication* application = Application();
   while (modal_result_ == mrNone) {
     application->HandleMessage();
