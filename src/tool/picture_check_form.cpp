@@ -1,5 +1,7 @@
 #include "tool/picture_check_form.h"
 
+#include <algorithm>
+
 #include "rtl/numbers.h"
 #include "rtl/textutils.h"
 #include "system/file_manager.h"
@@ -81,7 +83,18 @@ void TPictureCheckForm::SetCheck(const TPreflightResult& check, TPictureCheckUse
 
 String TPictureCheckForm::RowPath(size_t row) const {
   if (!check_ || row >= check_->rows.size()) return String();
-  return check_->images_dir + StringReplace(check_->rows[row].name, u"/", u"\\", TReplaceFlag::ReplaceAll);
+  const String& name = check_->rows[row].name;
+  // A name from the package could lead out of the folder: the folder then.
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find(u'/', start), name.size());
+    const StringView part = StringView(name).substr(start, end - start);
+    if (part.empty() || part == u"." || part == u".." || part.find_first_of(u":\\") != StringView::npos) {
+      return check_->images_dir;
+    }
+    start = end + 1;
+  }
+  return check_->images_dir + StringReplace(name, u"/", u"\\", TReplaceFlag::ReplaceAll);
 }
 
 void TPictureCheckForm::DoShow() {

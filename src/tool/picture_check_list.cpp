@@ -17,8 +17,9 @@ String SizeText(int32_t width, int32_t height) {
   return IntToStr(width) + u" \u00D7 " + IntToStr(height);
 }
 
-// Both sizes in a line: what the original has, what the edited folder has.
-String SizesText(const TPictureRow& row) {
+// Both sizes in a line: what the original has, what the edited folder has
+// (`edited_size` where the check did not read the edited picture).
+String SizesText(const TPictureRow& row, TSize edited_size) {
   const String original = row.has_original ? u"original " + SizeText(row.original_width, row.original_height)
                                            : String(u"no original");
   String edited;
@@ -26,8 +27,10 @@ String SizesText(const TPictureRow& row) {
     edited = u"no edited picture";
   } else if (row.verdict == TPictureVerdict::NotPng) {
     edited = u"edited: cannot be read as a PNG";
-  } else {
+  } else if (row.width > 0) {
     edited = u"edited " + SizeText(row.width, row.height);
+  } else {
+    edited = u"edited " + SizeText(edited_size.cx, edited_size.cy);
   }
   return original + u", " + edited;
 }
@@ -159,7 +162,8 @@ void TPictureCheckList::PaintRow(int32_t position, const TRect& area) {
   canvas.TextRect(name_area, row.name, DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
   canvas.Font().SetColor(highlighted ? clHighlightText : clGrayText);
   TRect sizes_area{text_left, area.Top + 28, verdict_left - kMargin, area.Top + 44};
-  canvas.TextRect(sizes_area, SizesText(row), DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  const TSize edited_size = thumbnails_ ? thumbnails_->EditedSize(index) : TSize{0, 0};
+  canvas.TextRect(sizes_area, SizesText(row, edited_size), DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
   const bool problem = IsPictureProblem(row.verdict);
   canvas.Font().SetColor(highlighted ? clHighlightText : problem ? kProblemColor : clGrayText);
   canvas.Font().SetStyle(problem ? TFontStyles{fsBold} : TFontStyles{});

@@ -47,12 +47,15 @@ TBitmap* TPictureThumbnails::Get(size_t row, bool original) {
   if (!slot.made) {
     slot.made = true;
     const TPictureRow& picture = check_.rows[row];
+    // What the check could not read is not tried again; a picture of an
+    // unknown name was not read by the check at all.
+    const bool readable = original ? picture.original_width > 0
+                                   : picture.has_edited && picture.verdict != TPictureVerdict::NotPng;
     const int32_t width = original ? picture.original_width : picture.width;
     const int32_t height = original ? picture.original_height : picture.height;
     std::string bytes;
-    if (width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= kMaxThumbnailPixels &&
-        ReadBytes(picture, original, bytes)) {
-      slot.bitmap = Make(bytes);
+    if (readable && uint64_t(width) * uint64_t(height) <= kMaxThumbnailPixels && ReadBytes(picture, original, bytes)) {
+      slot.bitmap = Make(bytes, slot);
     }
   }
   return slot.bitmap.get();
@@ -73,13 +76,17 @@ bool TPictureThumbnails::ReadBytes(const TPictureRow& row, bool original, std::s
   return true;
 }
 
-std::unique_ptr<TBitmap> TPictureThumbnails::Make(const std::string& bytes) {
+TSize TPictureThumbnails::EditedSize(size_t row) const { return row < edited_.size() ? edited_[row].size : TSize{0, 0}; }
+
+std::unique_ptr<TBitmap> TPictureThumbnails::Make(const std::string& bytes, TSlot& slot) {
   try {
-    ++decoded_;
     TPngImagePtr picture(CreateObject<TPngImage>());
     TResourceStream stream(bytes.data(), int64_t(bytes.size()));
-    picture->LoadFromStream(stream);
+    picture->LoadFromStream(stream);  // the pixels are decoded when first drawn
     if (picture->Empty()) return nullptr;
+    slot.size = {picture->Width(), picture->Height()};
+    if (uint64_t(picture->Width()) * uint64_t(picture->Height()) > kMaxThumbnailPixels) return nullptr;
+    ++decoded_;
     auto bitmap = std::make_unique<TBitmap>(side_, side_, pf32bit);
     DrawCheckerboard(bitmap->Canvas(), {0, 0, side_, side_});
     picture->DrawWith(bitmap->Canvas().Handle(),

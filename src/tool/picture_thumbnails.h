@@ -13,7 +13,8 @@
 #include "tool/skin_preflight.h"
 #include "vcl/bitmap.h"
 
-// Pictures with more pixels than this get no thumbnail.
+// Pictures with more pixels than this get no thumbnail (their size is
+// known before their pixels are decoded).
 inline constexpr uint64_t kMaxThumbnailPixels = uint64_t(4096) * 4096;
 
 class TPictureThumbnails {
@@ -29,6 +30,9 @@ class TPictureThumbnails {
   // when there is none to show.
   TBitmap* Edited(size_t row) { return Get(row, false); }
   TBitmap* Original(size_t row) { return Get(row, true); }
+  // The size of row `row`'s edited picture as its thumbnail found it (for
+  // pictures the check did not read); 0 x 0 before or when unknown.
+  TSize EditedSize(size_t row) const;
   // How many pictures were decoded so far.
   size_t DecodedCount() const { return decoded_; }
 
@@ -36,11 +40,12 @@ class TPictureThumbnails {
   struct TSlot {
     bool made = false;
     std::unique_ptr<TBitmap> bitmap;  // null: nothing to show
+    TSize size{0, 0};                 // of the picture, once loaded
   };
   TBitmap* Get(size_t row, bool original);
   // The picture's bytes for row `row`; false when they cannot be read.
   bool ReadBytes(const TPictureRow& row, bool original, std::string& bytes) const;
-  std::unique_ptr<TBitmap> Make(const std::string& bytes);
+  std::unique_ptr<TBitmap> Make(const std::string& bytes, TSlot& slot);
 
   const TPreflightResult& check_;
   int32_t side_;

@@ -16,6 +16,7 @@
 #include "tool/product_paths.h"
 #include "tool_fixture.h"
 #include "vcl/application.h"
+#include "vcl/colors.h"
 #include "vcl/label.h"
 #include "vcl/std_controls.h"
 
@@ -180,6 +181,52 @@ TEST_F(PictureCheckWindow, ThumbnailsAreDecodedOnlyForRowsInView) {
   UpdateWindow(form->List->Handle());
   EXPECT_GT(thumbnails.DecodedCount(), first_page);
   EXPECT_LE(thumbnails.DecodedCount(), 4 * rows_painted) << "the rows scrolled past are never decoded";
+}
+
+TEST_F(PictureCheckWindow, AThumbnailShowsThePictureCentredOverTheCheckerboard) {
+  EditEachWay();
+  WriteBytes(Images() + u"Extra.png", GreyPng(8, 6, 200));
+  FormPtr form = Open(TPictureCheckUse::OnRequest);
+  const int32_t side = TPictureCheckList::kThumbnailSide;
+  const size_t extra = form->List->Shown()[0];
+  ASSERT_EQ(check_.rows[extra].name, u"Extra.png");
+  TPictureThumbnails& thumbnails = const_cast<TPictureThumbnails&>(*form->Thumbnails());
+  TBitmap* edited = thumbnails.Edited(extra);
+  ASSERT_NE(edited, nullptr) << "a picture of an unknown name is shown too";
+  EXPECT_EQ(thumbnails.EditedSize(extra), (TSize{8, 6})) << "its size comes from the thumbnail";
+  EXPECT_EQ(ColorToRGB(edited->Canvas().Pixels(side / 2, side / 2)), TColor(0xC8C8C8));
+  EXPECT_EQ(ColorToRGB(edited->Canvas().Pixels(0, 0)), TColor(0xFFFFFF)) << "a light square in the corner";
+  EXPECT_EQ(ColorToRGB(edited->Canvas().Pixels(7, 0)), TColor(0xD6D6D6)) << "a dark square beside it";
+  EXPECT_EQ(thumbnails.Original(extra), nullptr) << "no original";
+  const size_t notes = form->List->Shown()[2];
+  ASSERT_EQ(check_.rows[notes].name, u"notes.png");
+  EXPECT_EQ(thumbnails.Edited(notes), nullptr) << "not a PNG";
+  EXPECT_NE(thumbnails.Original(notes), nullptr);
+}
+
+TEST(PictureCheckRowPath, NamesThatWouldLeaveTheFolderRevealTheFolder) {
+  TPreflightResult check;
+  check.images_dir = u"C:\\skin\\classic\\images\\";
+  const struct {
+    const char16_t* name;
+    const char16_t* path;
+  } cases[] = {
+      {u"a.png", u"C:\\skin\\classic\\images\\a.png"},
+      {u"sub/b.png", u"C:\\skin\\classic\\images\\sub\\b.png"},
+      {u"../evil.png", u"C:\\skin\\classic\\images\\"},
+      {u"sub/../../evil.png", u"C:\\skin\\classic\\images\\"},
+      {u"c:evil.png", u"C:\\skin\\classic\\images\\"},
+      {u"a\\..\\..\\evil.png", u"C:\\skin\\classic\\images\\"},
+      {u"/rooted.png", u"C:\\skin\\classic\\images\\"},
+  };
+  for (const auto& c : cases) {
+    TPictureRow& row = check.rows.emplace_back();
+    row.name = c.name;
+    row.verdict = TPictureVerdict::Missing;
+  }
+  FormPtr form(CreateObject<TPictureCheckForm>(nullptr));
+  form->SetCheck(check, TPictureCheckUse::OnRequest);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(form->RowPath(i), cases[i].path) << StringToUtf8(cases[i].name);
 }
 
 }  // namespace
