@@ -50,12 +50,26 @@ TPictureCheckForm::TPictureCheckForm(TComponent* owner) : TForm(owner, TCreateNe
   Summary->SetAutoSize(false);
   Summary->SetWordWrap(true);
   Summary->SetBounds(kMargin, kMargin, kClientWidth - 2 * kMargin, 30);
-  ProblemsOnly = Place<TCheckBox>(this, kMargin, 48, 300, 17);
+  const int32_t buttons_top = kClientHeight - kMargin - kButtonHeight;
+  // The columns' headings over the list's rows.
+  const int32_t list_top = 72;
+  const struct {
+    const char16_t* text;
+    int32_t left;
+  } headings[] = {
+      {u"Original", TPictureCheckList::kOriginalLeft},
+      {u"Edited", TPictureCheckList::kEditedLeft},
+      {u"Picture and sizes", TPictureCheckList::kTextLeft},
+  };
+  for (const auto& heading : headings) {
+    TLabel* label = Place<TLabel>(this, kMargin + 2 + heading.left, list_top - 16, 120, 13);
+    label->SetCaption(heading.text);
+  }
+  List = Place<TPictureCheckList>(this, kMargin, list_top, kClientWidth - 2 * kMargin, buttons_top - kMargin - list_top);
+  List->OnOpenRow = MakeEvent<&TPictureCheckForm::OpenRow>(this);
+  ProblemsOnly = Place<TCheckBox>(this, kMargin, buttons_top + (kButtonHeight - 17) / 2, 300, 17);
   ProblemsOnly->SetCaption(u"Show only the pictures with problems");
   ProblemsOnly->OnClick = MakeEvent<&TPictureCheckForm::ProblemsOnlyClick>(this);
-  const int32_t buttons_top = kClientHeight - kMargin - kButtonHeight;
-  List = Place<TPictureCheckList>(this, kMargin, 72, kClientWidth - 2 * kMargin, buttons_top - kMargin - 72);
-  List->OnOpenRow = MakeEvent<&TPictureCheckForm::OpenRow>(this);
   const int32_t right = kClientWidth - kMargin;
   MakeAnyway = Place<TButton>(this, right - 2 * kButtonWidth - 8, buttons_top, kButtonWidth, kButtonHeight);
   MakeAnyway->SetCaption(u"Make anyway");

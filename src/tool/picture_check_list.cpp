@@ -151,10 +151,10 @@ void TPictureCheckList::PaintRow(int32_t position, const TRect& area) {
   canvas.FillRect(area);
 
   const int32_t thumb_y = area.Top + (kRowHeight - kThumbnailSide) / 2;
-  DrawThumbnail(thumbnails_ ? thumbnails_->Original(index) : nullptr, area.Left + kMargin, thumb_y);
-  DrawThumbnail(thumbnails_ ? thumbnails_->Edited(index) : nullptr, area.Left + 2 * kMargin + kThumbnailSide, thumb_y);
+  DrawThumbnail(thumbnails_ ? thumbnails_->Original(index) : nullptr, area.Left + kOriginalLeft, thumb_y);
+  DrawThumbnail(thumbnails_ ? thumbnails_->Edited(index) : nullptr, area.Left + kEditedLeft, thumb_y);
 
-  const int32_t text_left = area.Left + 4 * kMargin + 2 * kThumbnailSide;
+  const int32_t text_left = area.Left + kTextLeft;
   const int32_t verdict_left = std::max(text_left + 40, area.Right - kVerdictWidth);
   canvas.Brush().SetStyle(bsClear);
   canvas.Font().SetColor(highlighted ? clHighlightText : clWindowText);

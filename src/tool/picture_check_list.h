@@ -22,6 +22,10 @@ class TPictureCheckList : public TCustomControl {
 
   static constexpr int32_t kRowHeight = 52;
   static constexpr int32_t kThumbnailSide = 44;
+  // Where a row's parts start, from the list's left edge.
+  static constexpr int32_t kOriginalLeft = 6;
+  static constexpr int32_t kEditedLeft = kOriginalLeft + kThumbnailSide + 6;
+  static constexpr int32_t kTextLeft = kEditedLeft + kThumbnailSide + 12;
 
   // The rows of `check` and their thumbnails, both outliving the list.
   void SetCheck(const TPreflightResult* check, TPictureThumbnails* thumbnails);
