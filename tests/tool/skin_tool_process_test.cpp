@@ -235,6 +235,33 @@ TEST_F(SkinToolProcess, MakeAnywayFromTheCheckWindowBuildsAndInstalls) {
   started_by_the_tool.TerminateAll(1000);
 }
 
+TEST_F(SkinToolProcess, TheCheckPicturesLinkOpensTheCheckWithClose) {
+  InstallOriginalSkin(u"classic");
+  EditPicturesForTheCheck(tool_dir_ + u"classic\\images\\");
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.make);
+  // A click on the link, which the group box passes to it.
+  const HWND group = GetParent(window.make);
+  const LPARAM link = MAKELPARAM(392 + 10, 77 + 6);
+  PostMessageW(group, WM_LBUTTONDOWN, MK_LBUTTON, link);
+  PostMessageW(group, WM_LBUTTONUP, 0, link);
+
+  const HWND check = WaitForCheckWindow(tool.id(), 20000);
+  ASSERT_NE(check, nullptr);
+  const HWND close = FindChild(check, L"TButton", L"Close");
+  ASSERT_NE(close, nullptr);
+  const HWND make_anyway = FindChild(check, L"TButton", L"Make anyway");
+  EXPECT_TRUE(!make_anyway || !IsWindowVisible(make_anyway));
+  PostMessageW(close, BM_CLICK, 0, 0);
+  for (int i = 0; i < 200 && IsWindowVisible(check); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindowVisible(check));
+  EXPECT_TRUE(IsWindowEnabled(window.window)) << "the main window takes input again";
+  EXPECT_FALSE(FileExists(tool_dir_ + u"NewSkin\\make.log")) << "the check alone builds and writes nothing";
+  tool.Terminate();
+}
+
 TEST_F(SkinToolProcess, TheWindowStaysPaintedAndShowsTheStepWhileTheCompilerRuns) {
   UseFakeCompiler("slow");
   ChildProcess tool(exe_);
