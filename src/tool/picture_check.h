@@ -37,8 +37,9 @@ struct TPictureRow {
 };
 
 // Pictures with more pixels than this are judged by the size in their
-// header alone: decoding them only to check them could take gigabytes.
-inline constexpr uint64_t kMaxCheckedPixels = uint64_t(8192) * 8192;
+// header alone: decoding them only to check them could take gigabytes
+// (a skin's pictures are far smaller).
+inline constexpr uint64_t kMaxCheckedPixels = uint64_t(4096) * 4096;
 
 // The width and height of a PNG held in `bytes` once its pixels have been
 // decoded (for a picture above kMaxCheckedPixels, its header's); false when

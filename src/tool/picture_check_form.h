@@ -38,7 +38,7 @@ class TPictureCheckForm : public TForm {
   // The file a row stands for: the edited picture, or where it belongs
   // when only the original has it.
   String RowPath(size_t row) const;
-  const TPictureThumbnails* Thumbnails() const { return thumbnails_.get(); }
+  TPictureThumbnails* Thumbnails() const { return thumbnails_.get(); }
 
  protected:
   void DoShow() override;

@@ -15,7 +15,7 @@
 
 // Pictures with more pixels than this get no thumbnail (their size is
 // known before their pixels are decoded).
-inline constexpr uint64_t kMaxThumbnailPixels = uint64_t(4096) * 4096;
+inline constexpr uint64_t kMaxThumbnailPixels = kMaxCheckedPixels;
 
 class TPictureThumbnails {
  public:

@@ -190,7 +190,7 @@ TEST_F(PictureCheckWindow, AThumbnailShowsThePictureCentredOverTheCheckerboard) 
   const int32_t side = TPictureCheckList::kThumbnailSide;
   const size_t extra = form->List->Shown()[0];
   ASSERT_EQ(check_.rows[extra].name, u"Extra.png");
-  TPictureThumbnails& thumbnails = const_cast<TPictureThumbnails&>(*form->Thumbnails());
+  TPictureThumbnails& thumbnails = *form->Thumbnails();
   TBitmap* edited = thumbnails.Edited(extra);
   ASSERT_NE(edited, nullptr) << "a picture of an unknown name is shown too";
   EXPECT_EQ(thumbnails.EditedSize(extra), (TSize{8, 6})) << "its size comes from the thumbnail";
