@@ -61,6 +61,18 @@ class PictureCheckWindow : public ToolTest {
 
 void PostKey(TWinControl* control, WPARAM key) { PostMessageW(control->Handle(), WM_KEYDOWN, key, 1); }
 
+// ShowModal, ended with mrAbort when nothing ends it within 20 s, so that a
+// broken test fails instead of waiting for ever.
+TModalResult ShowModalGuarded(TPictureCheckForm& form) {
+  static TPictureCheckForm* guarded;
+  guarded = &form;
+  const UINT_PTR timer =
+      SetTimer(nullptr, 0, 20000, [](HWND, UINT, UINT_PTR, DWORD) { guarded->SetModalResult(mrAbort); });
+  const TModalResult result = form.ShowModal();
+  KillTimer(nullptr, timer);
+  return result;
+}
+
 TEST_F(PictureCheckWindow, RowsShowEachVerdictProblemsFirstAndTheSwitchKeepsOnlyThem) {
   EditEachWay();
   FormPtr form = Open(TPictureCheckUse::BeforeMake);
@@ -123,12 +135,12 @@ TEST_F(PictureCheckWindow, BeforeMakeCancelIsTheDefaultAndEscapeCancels) {
     SCOPED_TRACE(c.what);
     for (WPARAM key : c.keys_to_list) PostKey(form->List, key);
     if (c.clicked) PostMessageW(c.clicked->Handle(), BM_CLICK, 0, 0);
-    EXPECT_EQ(form->ShowModal(), c.result);
+    EXPECT_EQ(ShowModalGuarded(*form), c.result);
     EXPECT_FALSE(form->Visible());
   }
   // Enter outside the list presses the default button.
   PostKey(form->ProblemsOnly, VK_RETURN);
-  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(ShowModalGuarded(*form), mrCancel);
   EXPECT_TRUE(shell_->selectedPaths.empty()) << "nothing was opened";
 }
 
@@ -139,7 +151,7 @@ TEST_F(PictureCheckWindow, FromTheLinkItHasOnlyClose) {
   EXPECT_EQ(form->CancelButton->Caption(), u"Close");
   EXPECT_TRUE(form->CancelButton->Default());
   PostKey(form->List, VK_ESCAPE);
-  EXPECT_EQ(form->ShowModal(), mrClose);
+  EXPECT_EQ(ShowModalGuarded(*form), mrClose);
 }
 
 TEST_F(PictureCheckWindow, EnterAndDoubleClickShowTheRowsFileInTheFileManager) {
@@ -151,7 +163,7 @@ TEST_F(PictureCheckWindow, EnterAndDoubleClickShowTheRowsFileInTheFileManager) {
                      WPARAM(VK_ESCAPE)}) {
     PostKey(form->List, key);
   }
-  EXPECT_EQ(form->ShowModal(), mrCancel) << "Enter in the list does not press a button";
+  EXPECT_EQ(ShowModalGuarded(*form), mrCancel) << "Enter in the list does not press a button";
   // A missing picture is shown where it belongs.
   const String images = Images();
   EXPECT_EQ(shell_->selectedPaths, (std::vector<String>{images + u"Extra.png", images + u"button.png",
