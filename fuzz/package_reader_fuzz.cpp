@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.assign(reinterpret_cast<const char*>(kGreyPixelPng), sizeof kGreyPixelPng);
     return true;
   };
-  std::vector<TPictureProblem> problems;
-  CheckPicturesAgainstPackage(names, read, data, size, problems, error);
-  for (const TPictureProblem& problem : problems) DescribePictureProblem(problem);
+  std::vector<TPictureRow> rows;
+  CheckPicturesAgainstPackage(names, read, data, size, rows, error);
+  for (const TPictureRow& row : rows) DescribePictureRow(row);
+  PictureRowOrder(rows, true);
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "rtl/filenames.h"
 #include "system/file_manager.h"
 #include "system/select_directory.h"
+#include "tool/picture_check_form.h"
 #include "tool/product_locator.h"
+#include "tool/product_paths.h"
 #include "tool/skin_links.h"
 #include "tool/tool_folder.h"
 #include "vcl/application.h"
@@ -52,6 +54,27 @@ void TfrmMain::lbl_openskinClick(TObject*) { RevealCreatedSkin(GetProductInstall
 
 void TfrmMain::lbl_RestoreClick(TObject*) {
   if (maker_ && !maker_->Building()) maker_->RestorePreviousSkin();
+}
+
+void TfrmMain::lbl_CheckPicturesClick(TObject*) {
+  if (maker_ && maker_->Building()) return;
+  const String install_dir = GetProductInstallDir();
+  if (install_dir.empty()) {
+    ShowMessage(u"Please install Systavo");
+    return;
+  }
+  SetWaitCursor(true);
+  const TPreflightResult check =
+      CheckSkinPictures(SkinImagesFolder(ToolFolder()) + u"\\", install_dir, GetProductDataDir());
+  SetWaitCursor(false);
+  if (!check.package_found) {
+    ShowMessage(u"There is no installed skin to compare the pictures with: \"" + check.original_package +
+                u"\" does not exist.");
+  } else if (!check.package_error.empty()) {
+    ShowMessage(u"The installed skin \"" + check.original_package + u"\" could not be read: " + check.package_error);
+  } else {
+    ShowPictureCheck(check, TPictureCheckUse::OnRequest);
+  }
 }
 
 void TfrmMain::btnBrowseClick(TObject*) {
@@ -119,6 +142,14 @@ void TfrmMain::SetInputEnabled(bool enabled) {
 void TfrmMain::CloseTool() { Application()->Terminate(); }
 void TfrmMain::ShowOpenSkinLink() { lbl_openskin->SetVisible(true); }
 void TfrmMain::ShowRestoreLink(bool visible) { lbl_Restore->SetVisible(visible); }
+
+bool TfrmMain::ConfirmPictures(const TPreflightResult& check) {
+  // The build's wait cursor would stand over the check's window.
+  SetWaitCursor(false);
+  const bool make_anyway = ShowPictureCheck(check, TPictureCheckUse::BeforeMake);
+  SetWaitCursor(true);
+  return make_anyway;
+}
 // The window exists while the form is shown; asking for it never changes the form.
 HWND TfrmMain::OwnerWindow() const { return const_cast<TfrmMain*>(this)->Handle(); }
 String TfrmMain::WindowCaption() const { return Caption(); }
@@ -129,6 +160,7 @@ RD_DEFINE_CLASS(TfrmMain,
                 Field<&TfrmMain::lbl_Status>(u"lbl_Status"),
                 Field<&TfrmMain::GroupBox_Make>(u"GroupBox_Make"),
                 Field<&TfrmMain::lbl_Atten>(u"lbl_Atten"),
+                Field<&TfrmMain::lbl_CheckPictures>(u"lbl_CheckPictures"),
                 Field<&TfrmMain::lbl_SkinPath>(u"lbl_SkinPath"),
                 Field<&TfrmMain::lbl_FileName>(u"lbl_FileName"),
                 Field<&TfrmMain::imgPreview>(u"imgPreview"),
@@ -149,6 +181,7 @@ RD_DEFINE_CLASS(TfrmMain,
                 Method<&TfrmMain::lbl_FileNameClick>(u"lbl_FileNameClick"),
                 Method<&TfrmMain::lbl_openskinClick>(u"lbl_openskinClick"),
                 Method<&TfrmMain::lbl_RestoreClick>(u"lbl_RestoreClick"),
+                Method<&TfrmMain::lbl_CheckPicturesClick>(u"lbl_CheckPicturesClick"),
                 Method<&TfrmMain::btnBrowseClick>(u"btnBrowseClick"),
                 Method<&TfrmMain::lbl_AttenMouseEnter>(u"lbl_AttenMouseEnter"),
                 Method<&TfrmMain::lbl_AttenMouseLeave>(u"lbl_AttenMouseLeave"),

@@ -29,6 +29,7 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   TLabel* lbl_Status = nullptr;
   TGroupBox* GroupBox_Make = nullptr;
   TLabel* lbl_Atten = nullptr;
+  TLabel* lbl_CheckPictures = nullptr;
   TLabel* lbl_SkinPath = nullptr;
   TLabel* lbl_FileName = nullptr;
   TImage* imgPreview = nullptr;
@@ -52,6 +53,8 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   void lbl_FileNameClick(TObject* sender);
   void lbl_openskinClick(TObject* sender);
   void lbl_RestoreClick(TObject* sender);
+  // The pictures checked against the installed skin, shown in the check's window.
+  void lbl_CheckPicturesClick(TObject* sender);
   void btnBrowseClick(TObject* sender);
   // Links show an underline while the mouse is over them; the font's other
   // style flags stay.
@@ -84,6 +87,7 @@ class TfrmMain : public TForm, private TSkinMakerHost {
   void CloseTool() override;
   void ShowOpenSkinLink() override;
   void ShowRestoreLink(bool visible) override;
+  bool ConfirmPictures(const TPreflightResult& check) override;
   HWND OwnerWindow() const override;
   String WindowCaption() const override;
 

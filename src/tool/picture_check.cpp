@@ -4,7 +4,6 @@
 #include <new>
 
 #include "engine/image/png/png_io.h"
-#include "package_reader.h"
 #include "rtl/exceptions.h"
 #include "rtl/numbers.h"
 #include "rtl/streams.h"
@@ -38,16 +37,18 @@ bool PathBelowImages(StringView path, String& rest) {
 
 String SizeText(int32_t width, int32_t height) { return IntToStr(width) + u" \u00D7 " + IntToStr(height); }
 
-}  // namespace
-
-bool DecodedPngSize(const std::string& bytes, int32_t& width, int32_t& height) {
+// The size of the PNG in `bytes`, its pixels decoded when `decode` and the
+// picture is not above kMaxCheckedPixels.
+bool PngSize(const std::string& bytes, bool decode, int32_t& width, int32_t& height) {
   static const TIdentityGamma gamma;
   try {
     TResourceStream stream(bytes.data(), int64_t(bytes.size()));
     TPNGList list = ReadPng(stream);
-    DecodePngPixels(list, false, gamma.table);
     const TChunkIHDR* header = list.Header();
     if (!header) return false;
+    if (decode && uint64_t(header->Width) * header->Height <= kMaxCheckedPixels) {
+      DecodePngPixels(list, false, gamma.table);
+    }
     width = header->Width;
     height = header->Height;
     return true;
@@ -58,9 +59,15 @@ bool DecodedPngSize(const std::string& bytes, int32_t& width, int32_t& height) {
   }
 }
 
+}  // namespace
+
+bool DecodedPngSize(const std::string& bytes, int32_t& width, int32_t& height) {
+  return PngSize(bytes, true, width, height);
+}
+
 bool CheckPicturesAgainstPackage(const std::vector<String>& names, const TPictureReader& read, const uint8_t* package,
-                                 size_t size, std::vector<TPictureProblem>& problems, std::string& error) {
-  problems.clear();
+                                 size_t size, std::vector<TPictureRow>& rows, std::string& error) {
+  rows.clear();
   std::vector<rcc::PackagedFile> files;
   if (!rcc::ReadResourcePackage(package, size, files, error)) return false;
   struct Original {
@@ -80,53 +87,99 @@ bool CheckPicturesAgainstPackage(const std::vector<String>& names, const TPictur
   std::string bytes;
   std::string original_bytes;
   for (const String& name : names) {
-    TPictureProblem problem;
-    problem.name = name;
+    TPictureRow& row = rows.emplace_back();
+    row.name = name;
+    row.has_edited = true;
     const auto found = by_key.find(LookupKey(name));
     if (found == by_key.end()) {
-      problem.kind = TPictureProblem::TKind::UnknownName;
-      problems.push_back(problem);
+      row.verdict = TPictureVerdict::UnknownName;
       continue;
     }
     Original& original = originals[found->second];
     original.replaced = true;
-    if (!read(name, bytes) || !DecodedPngSize(bytes, problem.width, problem.height)) {
-      problem.kind = TPictureProblem::TKind::NotPng;
-      problems.push_back(problem);
-      continue;
-    }
+    row.has_original = true;
+    row.original = *original.file;
     std::string unreadable;
-    if (!rcc::ReadPackagedFile(package, size, *original.file, original_bytes, unreadable) ||
-        !DecodedPngSize(original_bytes, problem.original_width, problem.original_height)) {
+    const bool original_read = rcc::ReadPackagedFile(package, size, *original.file, original_bytes, unreadable);
+    if (!read(name, bytes)) {
+      row.verdict = TPictureVerdict::NotPng;
+      if (original_read) DecodedPngSize(original_bytes, row.original_width, row.original_height);
       continue;
     }
-    if (problem.width != problem.original_width || problem.height != problem.original_height) {
-      problem.kind = TPictureProblem::TKind::SizeDiffers;
-      problems.push_back(problem);
+    if (original_read && bytes == original_bytes) {
+      // The same file: its verdict needs no decoding, only its size for the row.
+      row.verdict = TPictureVerdict::Unchanged;
+      if (PngSize(bytes, false, row.width, row.height)) {
+        row.original_width = row.width;
+        row.original_height = row.height;
+      }
+      continue;
+    }
+    const bool original_decoded =
+        original_read && DecodedPngSize(original_bytes, row.original_width, row.original_height);
+    if (!DecodedPngSize(bytes, row.width, row.height)) {
+      row.verdict = TPictureVerdict::NotPng;
+    } else if (original_decoded && (row.width != row.original_width || row.height != row.original_height)) {
+      row.verdict = TPictureVerdict::SizeDiffers;
+    } else {
+      row.verdict = TPictureVerdict::Changed;
     }
   }
   // by_key is in name order.
   for (const auto& [key, index] : by_key) {
     if (originals[index].replaced) continue;
-    TPictureProblem problem;
-    problem.kind = TPictureProblem::TKind::Missing;
-    problem.name = originals[index].name;
-    problems.push_back(problem);
+    TPictureRow& row = rows.emplace_back();
+    row.verdict = TPictureVerdict::Missing;
+    row.name = originals[index].name;
+    row.has_original = true;
+    row.original = *originals[index].file;
+    std::string unreadable;
+    if (rcc::ReadPackagedFile(package, size, row.original, original_bytes, unreadable)) {
+      DecodedPngSize(original_bytes, row.original_width, row.original_height);
+    }
   }
   return true;
 }
 
-String DescribePictureProblem(const TPictureProblem& problem) {
-  switch (problem.kind) {
-    case TPictureProblem::TKind::UnknownName:
-      return problem.name + u": the original skin has no picture of this name.";
-    case TPictureProblem::TKind::NotPng:
-      return problem.name + u": not a PNG picture, or it cannot be read.";
-    case TPictureProblem::TKind::Missing:
-      return problem.name + u": the original skin has this picture, the edited pictures do not.";
-    case TPictureProblem::TKind::SizeDiffers:
-      return problem.name + u": " + SizeText(problem.width, problem.height) + u" pixels, the original has " +
-             SizeText(problem.original_width, problem.original_height) + u".";
+String VerdictText(TPictureVerdict verdict) {
+  switch (verdict) {
+    case TPictureVerdict::Unchanged: return u"unchanged";
+    case TPictureVerdict::Changed: return u"changed";
+    case TPictureVerdict::SizeDiffers: return u"size differs";
+    case TPictureVerdict::NotPng: return u"not a PNG";
+    case TPictureVerdict::UnknownName: return u"unknown name";
+    case TPictureVerdict::Missing: return u"missing from the edited folder";
   }
-  return problem.name;
+  return String();
+}
+
+String DescribePictureRow(const TPictureRow& row) {
+  switch (row.verdict) {
+    case TPictureVerdict::Unchanged:
+      return row.name + u": the same as the original.";
+    case TPictureVerdict::Changed:
+      return row.name + u": changed, of the original's size.";
+    case TPictureVerdict::UnknownName:
+      return row.name + u": the original skin has no picture of this name.";
+    case TPictureVerdict::NotPng:
+      return row.name + u": not a PNG picture, or it cannot be read.";
+    case TPictureVerdict::Missing:
+      return row.name + u": the original skin has this picture, the edited pictures do not.";
+    case TPictureVerdict::SizeDiffers:
+      return row.name + u": " + SizeText(row.width, row.height) + u" pixels, the original has " +
+             SizeText(row.original_width, row.original_height) + u".";
+  }
+  return row.name;
+}
+
+std::vector<size_t> PictureRowOrder(const std::vector<TPictureRow>& rows, bool problems_only) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (IsPictureProblem(rows[i].verdict)) order.push_back(i);
+  }
+  if (problems_only) return order;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!IsPictureProblem(rows[i].verdict)) order.push_back(i);
+  }
+  return order;
 }

@@ -55,21 +55,6 @@ class BuildScope {
   bool& building_;
 };
 
-// So many lines fit a box on a small screen; the log has them all.
-constexpr size_t kMaxProblemsInBox = 20;
-
-String PreflightBoxText(const TPreflightResult& result) {
-  String text = u"Some of the new pictures do not match the original skin \"" + result.original_package + u"\":\n";
-  for (size_t i = 0; i < result.problems.size() && i < kMaxProblemsInBox; ++i) {
-    text += u"\n" + DescribePictureProblem(result.problems[i]);
-  }
-  if (result.problems.size() > kMaxProblemsInBox) {
-    text += u"\n... and " + UIntToStr(uint32_t(result.problems.size() - kMaxProblemsInBox)) +
-            u" more, listed in NewSkin\\make.log.";
-  }
-  return text + u"\n\nSystavo may show such pictures wrongly. Make the skin anyway?";
-}
-
 String ElevationQuestion(const String& text) {
   return text + u"\n\nInstalling a skin there needs administrator rights. Start the Skin Tool again as administrator?";
 }
@@ -138,18 +123,14 @@ bool TSkinMaker::PassPreflight(const String& install_dir, const TMakeLog& log) {
               u"\" could not be read (" + result.package_error + u")");
     return true;
   }
+  const size_t problems = result.ProblemCount();
   log.Write(u"Picture check against \"" + result.original_package + u"\": " + UIntToStr(uint32_t(result.pictures_checked)) +
-            u" pictures, " + UIntToStr(uint32_t(result.problems.size())) + u" problems");
-  for (const TPictureProblem& problem : result.problems) log.Write(u"  " + DescribePictureProblem(problem));
-  if (result.problems.empty()) return true;
-  const int answer = ShowMessageBox({.owner = host_.OwnerWindow(),
-                                     .text = PreflightBoxText(result),
-                                     .caption = host_.WindowCaption(),
-                                     .icon = MB_ICONWARNING,
-                                     .buttons = MB_OKCANCEL,
-                                     .defaultButton = MB_DEFBUTTON2,
-                                     .buttonCaptions = {u"Make anyway", u"Cancel"}});
-  if (answer != IDOK) return false;
+            u" pictures, " + UIntToStr(uint32_t(problems)) + u" problems");
+  for (const TPictureRow& row : result.rows) {
+    if (IsPictureProblem(row.verdict)) log.Write(u"  " + DescribePictureRow(row));
+  }
+  if (problems == 0) return true;
+  if (!host_.ConfirmPictures(result)) return false;
   log.Write(u"Making the skin anyway, as the user chose.");
   return true;
 }

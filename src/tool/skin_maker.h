@@ -12,6 +12,7 @@
 #include "tool/make_log.h"
 #include "tool/skin_installer.h"
 #include "tool/skin_package_builder.h"
+#include "tool/skin_preflight.h"
 
 class TPicture;
 
@@ -32,6 +33,9 @@ class TSkinMakerHost {
   virtual void CloseTool() = 0;                  // ends the tool (for its elevated restart)
   virtual void ShowOpenSkinLink() = 0;           // "Click here to open the created new skin"
   virtual void ShowRestoreLink(bool visible) = 0;  // "Restore previous skin"
+  // Shows the picture check's rows when some do not match; true when the
+  // user chooses to make the skin anyway.
+  virtual bool ConfirmPictures(const TPreflightResult& check) = 0;
   virtual HWND OwnerWindow() const = 0;
   virtual String WindowCaption() const = 0;  // title of the boxes it owns
 };

@@ -51,11 +51,18 @@ String OriginalSkinPackage(const String& install_dir, const String& data_dir) {
   return install_dir + u"Skin\\" + skin + u".dll";
 }
 
+size_t TPreflightResult::ProblemCount() const {
+  size_t count = 0;
+  for (const TPictureRow& row : rows) count += IsPictureProblem(row.verdict);
+  return count;
+}
+
 TPreflightResult CheckSkinPictures(const String& images_dir, const String& install_dir, const String& data_dir,
                                    const std::function<void()>& keep_painted) {
   TPreflightResult result;
   result.original_package = OriginalSkinPackage(install_dir, data_dir);
-  TBytes package;
+  result.images_dir = images_dir;
+  TBytes& package = result.package;
   const int32_t error = ReadWholeFile(result.original_package, package);
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return result;
   result.package_found = true;
@@ -76,8 +83,9 @@ TPreflightResult CheckSkinPictures(const String& images_dir, const String& insta
     return true;
   };
   std::string check_error;
-  if (!CheckPicturesAgainstPackage(names, read, package.data(), package.size(), result.problems, check_error)) {
+  if (!CheckPicturesAgainstPackage(names, read, package.data(), package.size(), result.rows, check_error)) {
     result.package_error = Utf8ToString(check_error);
+    package.clear();
   }
   return result;
 }

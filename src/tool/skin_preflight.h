@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "rtl/encoding.h"
 #include "rtl/ustring.h"
 #include "tool/picture_check.h"
 
@@ -13,8 +14,14 @@ struct TPreflightResult {
   String original_package;  // the package compared with
   bool package_found = false;
   String package_error;     // why the package could not be read or understood, or ""
+  String images_dir;  // the edited pictures' folder, ending in "\"
   size_t pictures_checked = 0;
-  std::vector<TPictureProblem> problems;
+  std::vector<TPictureRow> rows;  // one per picture (see CheckPicturesAgainstPackage)
+  TBytes package;                 // the original package's bytes, for the originals' thumbnails
+
+  // The package was read and compared.
+  bool Compared() const { return package_found && package_error.empty(); }
+  size_t ProblemCount() const;
 };
 
 // <install dir>Skin\<selected skin>.dll, the selected skin read from
@@ -23,7 +30,6 @@ String OriginalSkinPackage(const String& install_dir, const String& data_dir);
 
 // Compares every file below `images_dir` (ending in "\") that the resource
 // compiler would pack (not hidden, no link, junction or shortcut) with the
-// package. A package that is missing or cannot be read leaves `problems`
-// empty. `keep_painted`, when given, is called between pictures.
+// package. A package that is missing or cannot be read leaves `rows` empty. `keep_painted`, when given, is called between pictures.
 TPreflightResult CheckSkinPictures(const String& images_dir, const String& install_dir, const String& data_dir,
                                    const std::function<void()>& keep_painted = nullptr);

@@ -1,6 +1,7 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "rtl/format.h"
@@ -14,6 +15,7 @@
 #include "vcl/published_props.h"
 #include "vcl/replaceable.h"
 #include "vcl/screen.h"
+#include "vcl/task_windows.h"
 #include "vcl/win_geometry.h"
 
 RD_DEFINE_CLASS(TGlassFrame,
@@ -507,6 +509,11 @@ bool TCustomForm::CloseQuery() {
 }
 
 void TCustomForm::Close() {
+  if (modal_) {
+    // The modal loop ends with it and hides the form.
+    if (CloseQuery()) modal_result_ = mrCancel;
+    return;
+  }
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   DoClose(action);
@@ -520,6 +527,28 @@ void TCustomForm::Close() {
   } else {
     Release();
   }
+}
+
+TModalResult TCustomForm::ShowModal() {
+  modal_result_ = mrNone;
+  modal_ = true;
+  std::optional<TTaskWindowsDisabled> others;
+  others.emplace(HandleAllocated() ? Handle() : nullptr);
+  Show();
+  TApplication* application = Application();
+  while (modal_result_ == mrNone) {
+    application->HandleMessage();
+    if (application->Terminated()) {
+      modal_result_ = mrCancel;
+    } else if (modal_result_ != mrNone && !CloseQuery()) {
+      modal_result_ = mrNone;
+    }
+  }
+  modal_ = false;
+  // Enabled before the form hides, so that activation goes back to them.
+  others.reset();
+  Hide();
+  return modal_result_;
 }
 
 void TCustomForm::Release() { PostMessageW(Handle(), CM_RELEASE, 0, 0); }
@@ -542,7 +571,8 @@ void TCustomForm::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_CLOSE: WMClose(message); break;
     case WM_ACTIVATE: WMActivate(message); break;
-    case CM_RELEASE: Free(this); break;  // nothing of the form may be touched afterwards
+    case CM_RELEASE: Free(this); break;
+    case CM_MODALRESULT: modal_result_ = static_cast<TModalResult>(message.WParam); break;  // nothing of the form may be touched afterwards
     default: TScrollingWinControl::Dispatch(message); break;
   }
 }

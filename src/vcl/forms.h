@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vcl/modal_result.h"
 #include "vcl/scrolling_win_control.h"
 
 class TCustomForm;
@@ -149,6 +150,16 @@ class TCustomForm : public TScrollingWinControl {
   // The form is the active window of the program.
   bool Active() const { return active_; }
 
+  // ---- Modal use
+  // Shows the form with the program's other windows disabled and handles
+  // messages until its ModalResult is set (by a button with a ModalResult,
+  // by SetModalResult, or mrCancel when the form is closed and CloseQuery
+  // allows) or the application ends (mrCancel); then enables the other
+  // windows again, hides the form and returns the result.
+  TModalResult ShowModal();
+  TModalResult ModalResult() const { return modal_result_; }
+  void SetModalResult(TModalResult value) { modal_result_ = value; }
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -198,6 +209,8 @@ class TCustomForm : public TScrollingWinControl {
   int32_t text_height_ = 0;
   bool create_new_ = false;
   bool active_ = false;
+  bool modal_ = false;
+  TModalResult modal_result_ = mrNone;
   bool positioned_ = false;
   // Client sizes read from the stream: applied once the border is known.
   int32_t read_client_width_ = -1;

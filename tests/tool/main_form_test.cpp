@@ -65,6 +65,7 @@ TEST(MainForm, ReadFromItsResourceAsLaidOut) {
       {form->lbl_Restore, form.get(), u"Restore previous skin", Bounds(24, 319, 107, 13), false, true},
       {form->lbl_Status, form->GroupBox_Make, u"", Bounds(51, 256, 250, 13), true, false},
       {form->GroupBox_Make, form.get(), u"make skin", Bounds(24, 8, 481, 289), true, false},
+      {form->lbl_CheckPictures, form->GroupBox_Make, u"Check pictures", Bounds(392, 77, 70, 13), true, true},
       {form->lbl_SkinPath, form->GroupBox_Make, u"Skin Name:", Bounds(51, 132, 53, 13), true, false},
       {form->lbl_FileName, form->GroupBox_Make, u"FileName", Bounds(-56, 56, 43, 13), false, true},
       {form->imgPreview, form->GroupBox_Make, nullptr, Bounds(60, 216, 130, 90), false, false},

@@ -1,6 +1,7 @@
 // The check of edited pictures against the installed skin's package: names
-// matched ignoring case below the package's images folder, pictures that
-// are not PNGs, sizes that differ, and originals that cannot be read.
+// matched ignoring case below the package's images folder, a verdict for
+// every picture (unchanged, changed, not a PNG, size differs, unknown,
+// missing), originals that cannot be read, and the order of the rows.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -71,15 +72,36 @@ struct EditedPictures {
   }
 };
 
-std::vector<String> Check(EditedPictures& pictures, const std::string& package, std::string& error) {
-  std::vector<TPictureProblem> problems;
+std::vector<TPictureRow> Rows(EditedPictures& pictures, const std::string& package, std::string& error) {
+  std::vector<TPictureRow> rows;
   EXPECT_TRUE(CheckPicturesAgainstPackage(pictures.Names(), pictures.Reader(),
-                                          reinterpret_cast<const uint8_t*>(package.data()), package.size(), problems,
+                                          reinterpret_cast<const uint8_t*>(package.data()), package.size(), rows,
                                           error))
       << error;
+  return rows;
+}
+
+// The problems found, in words.
+std::vector<String> Check(EditedPictures& pictures, const std::string& package, std::string& error) {
   std::vector<String> described;
-  for (const TPictureProblem& problem : problems) described.push_back(DescribePictureProblem(problem));
+  for (const TPictureRow& row : Rows(pictures, package, error)) {
+    if (IsPictureProblem(row.verdict)) described.push_back(DescribePictureRow(row));
+  }
   return described;
+}
+
+// A PNG whose header claims `width` x `height` over a few bytes of data.
+std::string HugeClaimPng(uint32_t width, uint32_t height) {
+  std::string png = GreyPng(1, 1);
+  std::string claim;
+  PutBigEndian(claim, width);
+  PutBigEndian(claim, height);
+  png.replace(16, 8, claim);
+  const std::string typed = png.substr(12, 17);  // "IHDR" and its data
+  std::string crc;
+  PutBigEndian(crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+  png.replace(29, 4, crc);
+  return png;
 }
 
 TEST(PictureCheck, FindsUnknownNamesNonPngsAndSizesThatDiffer) {
@@ -128,13 +150,88 @@ TEST(PictureCheck, OriginalsTheEditedFolderLacksAreListed) {
                                  u"z.png: the original skin has this picture, the edited pictures do not."}));
 }
 
+TEST(PictureCheck, EveryPictureHasARowWithItsVerdictAndBothSizes) {
+  const std::string package = Package({
+      {{u"images", u"same.png"}, GreyPng(4, 4)},
+      {{u"images", u"lighter.png"}, GreyPng(4, 4)},
+      {{u"images", u"wider.png"}, GreyPng(4, 4)},
+      {{u"images", u"huge.png"}, GreyPng(4, 4)},
+      {{u"images", u"enormous.png"}, GreyPng(4, 4)},
+      {{u"images", u"broken.png"}, GreyPng(4, 4)},
+      {{u"images", u"gone.png"}, GreyPng(2, 3)},
+  });
+  std::string truncated = GreyPng(4, 4, 9);
+  truncated.resize(truncated.size() - 20);
+  EditedPictures pictures{{
+      {u"same.png", GreyPng(4, 4)},
+      {u"lighter.png", GreyPng(4, 4, 200)},
+      {u"wider.png", GreyPng(6, 4)},
+      {u"huge.png", HugeClaimPng(20000, 20000)},         // judged by its header, never decoded
+      {u"enormous.png", HugeClaimPng(100000, 100000)},  // more than the decoder takes
+      {u"broken.png", truncated},
+      {u"new.png", GreyPng(4, 4)},
+  }};
+  struct Expected {
+    String name;
+    TPictureVerdict verdict;
+    int32_t width, height, original_width, original_height;
+    bool has_edited, has_original;
+  };
+  using V = TPictureVerdict;
+  const Expected expected[] = {
+      {u"same.png", V::Unchanged, 4, 4, 4, 4, true, true},
+      {u"lighter.png", V::Changed, 4, 4, 4, 4, true, true},
+      {u"wider.png", V::SizeDiffers, 6, 4, 4, 4, true, true},
+      {u"huge.png", V::SizeDiffers, 20000, 20000, 4, 4, true, true},
+      {u"enormous.png", V::NotPng, 0, 0, 4, 4, true, true},
+      {u"broken.png", V::NotPng, 0, 0, 4, 4, true, true},
+      {u"new.png", V::UnknownName, 0, 0, 0, 0, true, false},
+      {u"gone.png", V::Missing, 0, 0, 2, 3, false, true},
+  };
+  std::string error;
+  const std::vector<TPictureRow> rows = Rows(pictures, package, error);
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TPictureRow& row = rows[i];
+    const Expected& want = expected[i];
+    SCOPED_TRACE(StringToUtf8(want.name));
+    EXPECT_EQ(row.name, want.name);
+    EXPECT_EQ(row.verdict, want.verdict) << StringToUtf8(VerdictText(row.verdict));
+    EXPECT_EQ(row.width, want.width);
+    EXPECT_EQ(row.height, want.height);
+    EXPECT_EQ(row.original_width, want.original_width);
+    EXPECT_EQ(row.original_height, want.original_height);
+    EXPECT_EQ(row.has_edited, want.has_edited);
+    EXPECT_EQ(row.has_original, want.has_original);
+    if (row.has_original) {
+      std::string original;
+      EXPECT_TRUE(rcc::ReadPackagedFile(reinterpret_cast<const uint8_t*>(package.data()), package.size(), row.original,
+                                        original, error));
+      EXPECT_EQ(original.substr(0, 8), "\x89PNG\r\n\x1A\n") << "the row leads to its original";
+    }
+  }
+}
+
+TEST(PictureCheck, ProblemsComeFirstAndTheSwitchKeepsOnlyThem) {
+  using V = TPictureVerdict;
+  const V verdicts[] = {V::Unchanged, V::Missing, V::Changed, V::NotPng, V::SizeDiffers, V::Unchanged, V::UnknownName};
+  std::vector<TPictureRow> rows;
+  for (V verdict : verdicts) {
+    TPictureRow& row = rows.emplace_back();
+    row.verdict = verdict;
+  }
+  EXPECT_EQ(PictureRowOrder(rows, false), (std::vector<size_t>{1, 3, 4, 6, 0, 2, 5}));
+  EXPECT_EQ(PictureRowOrder(rows, true), (std::vector<size_t>{1, 3, 4, 6}));
+  EXPECT_TRUE(PictureRowOrder({}, false).empty());
+}
+
 TEST(PictureCheck, APackageThatCannotBeReadIsSaidSo) {
   const std::string damaged = "qres and nothing of a package";
-  std::vector<TPictureProblem> problems;
+  std::vector<TPictureRow> rows;
   std::string error;
   EditedPictures pictures{{{u"a.png", GreyPng(1, 1)}}};
   EXPECT_FALSE(CheckPicturesAgainstPackage(pictures.Names(), pictures.Reader(),
-                                           reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), problems,
+                                           reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), rows,
                                            error));
   EXPECT_FALSE(error.empty());
 }

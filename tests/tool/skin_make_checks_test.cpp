@@ -1,5 +1,5 @@
 // What "Make" adds around the build: the check of the edited pictures
-// against the installed skin (with "Make anyway" and "Cancel"), the status
+// against the installed skin (shown when something does not match), the status
 // line and the wait cursor, and the build log.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,15 @@ namespace {
 
 bool Contains(const String& text, const String& part) { return text.find(part) != String::npos; }
 
+// The problems of a check shown, in words.
+std::vector<String> Problems(const TPreflightResult& check) {
+  std::vector<String> problems;
+  for (const TPictureRow& row : check.rows) {
+    if (IsPictureProblem(row.verdict)) problems.push_back(DescribePictureRow(row));
+  }
+  return problems;
+}
+
 class SkinMakeChecks : public ToolTest {
  protected:
   // The selected skin's package made from the pictures as shipped, then
@@ -26,19 +35,19 @@ class SkinMakeChecks : public ToolTest {
   String Built(const String& name) const { return tool_dir_ + u"NewSkin\\" + name + u".rcc"; }
 };
 
-TEST_F(SkinMakeChecks, ProblemsAreListedAndCancelBuildsNothing) {
+TEST_F(SkinMakeChecks, ProblemsAreShownAndCancelBuildsNothing) {
   EditPicturesBadly();
-  AnswerBoxes({IDCANCEL});
+  host_.make_anyway = false;
   Make(u"blue");
 
-  ASSERT_EQ(Boxes().size(), 1u);
-  const TMessageBoxRequest& box = Boxes()[0];
-  EXPECT_TRUE(Contains(box.text, u"button.png: 17 \u00D7 9 pixels, the original has ")) << StringToUtf8(box.text);
-  EXPECT_TRUE(Contains(box.text, u"Extra.png: the original skin has no picture of this name."));
-  EXPECT_TRUE(Contains(box.text, install_dir_ + u"Skin\\classic.dll"));
-  EXPECT_EQ(box.buttons, UINT(MB_OKCANCEL));
-  EXPECT_EQ(box.defaultButton, UINT(MB_DEFBUTTON2));
-  EXPECT_EQ(box.buttonCaptions, (std::vector<String>{u"Make anyway", u"Cancel"}));
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_EQ(host_.pictures_shown.size(), 1u);
+  const TPreflightResult& check = host_.pictures_shown[0];
+  EXPECT_EQ(check.original_package, install_dir_ + u"Skin\\classic.dll");
+  const std::vector<String> problems = Problems(check);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], u"Extra.png: the original skin has no picture of this name.");
+  EXPECT_TRUE(Contains(problems[1], u"button.png: 17 \u00D7 9 pixels, the original has ")) << StringToUtf8(problems[1]);
   EXPECT_FALSE(FileExists(Built(u"blue")));
   EXPECT_FALSE(FileExists(Built(u"public")));
   EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"classic");
@@ -48,10 +57,12 @@ TEST_F(SkinMakeChecks, ProblemsAreListedAndCancelBuildsNothing) {
 
 TEST_F(SkinMakeChecks, MakeAnywayBuildsAndInstalls) {
   EditPicturesBadly();
-  AnswerBoxes({IDOK, IDOK});
+  host_.make_anyway = true;
+  AnswerBoxes({IDOK});
   Make(u"blue");
-  ASSERT_EQ(Boxes().size(), 2u);
-  EXPECT_EQ(Boxes()[1].text, u"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
+  EXPECT_EQ(host_.pictures_shown.size(), 1u);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].text, u"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
   EXPECT_TRUE(SameFileContent(Built(u"blue"), InstalledSkinPath(install_dir_, u"blue")));
   EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"blue");
   const String log = MakeLog();
@@ -59,7 +70,7 @@ TEST_F(SkinMakeChecks, MakeAnywayBuildsAndInstalls) {
   EXPECT_TRUE(Contains(log, u"Making the skin anyway, as the user chose."));
 }
 
-TEST_F(SkinMakeChecks, PicturesAsShippedPassWithoutABox) {
+TEST_F(SkinMakeChecks, PicturesAsShippedPassWithoutTheCheckShown) {
   InstallOriginalSkin(u"classic");
   // What the compiler never packs is not checked either.
   const String images = tool_dir_ + u"classic\\images\\";
@@ -71,17 +82,17 @@ TEST_F(SkinMakeChecks, PicturesAsShippedPassWithoutABox) {
   ExpectBoxes(1);  // the success message only
   Make(u"blue");
   EXPECT_TRUE(FileExists(Built(u"blue")));
+  EXPECT_TRUE(host_.pictures_shown.empty());
   EXPECT_TRUE(Contains(MakeLog(), u"\": 4 pictures, 0 problems")) << StringToUtf8(MakeLog());
 }
 
 TEST_F(SkinMakeChecks, OriginalsMissingFromTheEditedFolderAreListed) {
   InstallOriginalSkin(u"classic");
   ASSERT_TRUE(DeleteFileW(WideCStr(tool_dir_ + u"classic\\images\\button.png")));
-  AnswerBoxes({IDCANCEL});
   Make(u"blue");
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_TRUE(Contains(Boxes()[0].text, u"button.png: the original skin has this picture, the edited pictures do not."))
-      << StringToUtf8(Boxes()[0].text);
+  ASSERT_EQ(host_.pictures_shown.size(), 1u);
+  EXPECT_EQ(Problems(host_.pictures_shown[0]),
+            (std::vector<String>{u"button.png: the original skin has this picture, the edited pictures do not."}));
 }
 
 TEST_F(SkinMakeChecks, AnOriginalPackageThatCannotBeReadIsLoggedSo) {

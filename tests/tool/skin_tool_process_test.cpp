@@ -159,30 +159,106 @@ TEST_F(SkinToolProcess, ABlankNameAndAMissingCompilerAreToldAndMakeComesBack) {
   tool.Terminate();
 }
 
-TEST_F(SkinToolProcess, PicturesThatDoNotMatchAreListedAndCancelBuildsNothing) {
+// The installed skin made from the shipped pictures; then logo.png is
+// repainted (another picture of its size), button.png gets a picture of
+// another size and title_bar.png is removed.
+void EditPicturesForTheCheck(const String& images) {
+  const auto copy = [&](const char16_t* from, const char16_t* to) {
+    ASSERT_TRUE(CopyFileW(WideCStr(images + from), WideCStr(images + to), FALSE));
+  };
+  copy(u"background.png", u"logo.png");
+  copy(u"title_bar.png", u"button.png");
+  ASSERT_TRUE(DeleteFileW(WideCStr(images + u"title_bar.png")));
+}
+
+// The picture check's window of process `pid` once it shows, within `ms`.
+HWND WaitForCheckWindow(DWORD pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 50) {
+    for (HWND window : VisibleWindowsOf(pid)) {
+      if (!IsMessageBox(window) && TextOf(window) == L"Check pictures") return window;
+    }
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+TEST_F(SkinToolProcess, TheCheckWindowComesBeforeMakeAndCancelBuildsNothing) {
   InstallOriginalSkin(u"classic");
-  WriteBytes(tool_dir_ + u"classic\\images\\button.png", GreyPng(17, 9));
+  EditPicturesForTheCheck(tool_dir_ + u"classic\\images\\");
   ChildProcess tool(exe_);
   ASSERT_TRUE(tool.started());
   const ToolWindow window = WaitForToolWindow(tool.id());
   ASSERT_TRUE(window.name_box && window.make);
   TypeNameAndMake(window, L"blue");
 
-  const HWND box = WaitForBox(tool.id(), 20000);
-  ASSERT_NE(box, nullptr);
-  const std::wstring expected = L"button.png: 17 \u00D7 9 pixels, the original has ";
-  for (int i = 0; i < 400 && TextOf(GetDlgItem(box, 0xFFFF)).find(expected) == std::wstring::npos; ++i) Sleep(50);
-  EXPECT_NE(TextOf(GetDlgItem(box, 0xFFFF)).find(expected), std::wstring::npos);
-  EXPECT_EQ(TextOf(GetDlgItem(box, IDOK)), L"Make anyway");
-  EXPECT_EQ(TextOf(GetDlgItem(box, IDCANCEL)), L"Cancel");
-  RECT box_area;
-  GetWindowRect(box, &box_area);
-  CaptureScreen(box_area);
-  PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  const HWND check = WaitForCheckWindow(tool.id(), 20000);
+  ASSERT_NE(check, nullptr);
+  const HWND make_anyway = FindChild(check, L"TButton", L"Make anyway");
+  const HWND cancel = FindChild(check, L"TButton", L"Cancel");
+  ASSERT_TRUE(make_anyway && cancel);
+  EXPECT_FALSE(IsWindowEnabled(window.window)) << "the main window waits for the check's window";
+  WaitUntilIdle(tool.id());
+  RECT area;
+  GetWindowRect(check, &area);
+  CaptureScreen(area);
+  PostMessageW(cancel, BM_CLICK, 0, 0);
   for (int i = 0; i < 200 && !IsWindowEnabled(window.make); ++i) Sleep(50);
   EXPECT_TRUE(IsWindowEnabled(window.make));
+  EXPECT_FALSE(IsWindowVisible(check));
   EXPECT_FALSE(FileExists(tool_dir_ + u"NewSkin\\blue.rcc"));
-  EXPECT_TRUE(VisibleWindowsOf(tool.id()).size() == 1) << "no other box";
+  EXPECT_FALSE(FileExists(InstalledSkinPath(install_dir_, u"blue")));
+  EXPECT_TRUE(VisibleWindowsOf(tool.id()).size() == 1) << "no other window";
+  tool.Terminate();
+}
+
+TEST_F(SkinToolProcess, MakeAnywayFromTheCheckWindowBuildsAndInstalls) {
+  InstallOriginalSkin(u"classic");
+  EditPicturesForTheCheck(tool_dir_ + u"classic\\images\\");
+  const NewChildProcesses started_by_the_tool;
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.name_box && window.make);
+  TypeNameAndMake(window, L"blue");
+
+  const HWND check = WaitForCheckWindow(tool.id(), 20000);
+  ASSERT_NE(check, nullptr);
+  const HWND make_anyway = FindChild(check, L"TButton", L"Make anyway");
+  ASSERT_NE(make_anyway, nullptr);
+  PostMessageW(make_anyway, BM_CLICK, 0, 0);
+  EXPECT_EQ(AnswerNextBox(tool.id(), 60000),
+            L"New skin is created successfully. Click the \"OK\" button to apply the new skin!");
+  for (int i = 0; i < 1200 && !IsWindowEnabled(window.make); ++i) Sleep(50);
+  EXPECT_TRUE(IsWindowEnabled(window.make));
+  EXPECT_TRUE(SameFileContent(tool_dir_ + u"NewSkin\\blue.rcc", InstalledSkinPath(install_dir_, u"blue")));
+  EXPECT_EQ(IniValue(MainIni(), u"Main", u"Skin"), u"blue");
+  started_by_the_tool.TerminateAll(1000);
+}
+
+TEST_F(SkinToolProcess, TheCheckPicturesLinkOpensTheCheckWithClose) {
+  InstallOriginalSkin(u"classic");
+  EditPicturesForTheCheck(tool_dir_ + u"classic\\images\\");
+  ChildProcess tool(exe_);
+  ASSERT_TRUE(tool.started());
+  const ToolWindow window = WaitForToolWindow(tool.id());
+  ASSERT_TRUE(window.make);
+  // A click on the link, which the group box passes to it.
+  const HWND group = GetParent(window.make);
+  const LPARAM link = MAKELPARAM(392 + 10, 77 + 6);
+  PostMessageW(group, WM_LBUTTONDOWN, MK_LBUTTON, link);
+  PostMessageW(group, WM_LBUTTONUP, 0, link);
+
+  const HWND check = WaitForCheckWindow(tool.id(), 20000);
+  ASSERT_NE(check, nullptr);
+  const HWND close = FindChild(check, L"TButton", L"Close");
+  ASSERT_NE(close, nullptr);
+  const HWND make_anyway = FindChild(check, L"TButton", L"Make anyway");
+  EXPECT_TRUE(!make_anyway || !IsWindowVisible(make_anyway));
+  PostMessageW(close, BM_CLICK, 0, 0);
+  for (int i = 0; i < 200 && IsWindowVisible(check); ++i) Sleep(50);
+  EXPECT_FALSE(IsWindowVisible(check));
+  EXPECT_TRUE(IsWindowEnabled(window.window)) << "the main window takes input again";
+  EXPECT_FALSE(FileExists(tool_dir_ + u"NewSkin\\make.log")) << "the check alone builds and writes nothing";
   tool.Terminate();
 }
 

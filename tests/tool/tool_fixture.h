@@ -60,6 +60,10 @@ class RecordingHost : public TSkinMakerHost {
   void CloseTool() override { ++closed; }
   void ShowOpenSkinLink() override { open_skin_link_shown = true; }
   void ShowRestoreLink(bool visible) override { restore_link_shown = visible; }
+  bool ConfirmPictures(const TPreflightResult& check) override {
+    pictures_shown.push_back(check);
+    return make_anyway;
+  }
   HWND OwnerWindow() const override { return reinterpret_cast<HWND>(0x1234); }
   String WindowCaption() const override { return u"Systavo Skin Tool"; }
 
@@ -76,6 +80,8 @@ class RecordingHost : public TSkinMakerHost {
   std::vector<bool> make_enabled;
   bool open_skin_link_shown = false;
   int closed = 0;
+  std::vector<TPreflightResult> pictures_shown;  // each check shown before "Make"
+  bool make_anyway = false;                      // the answer to it
 };
 
 std::string ReadBytes(const String& path);

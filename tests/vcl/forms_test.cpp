@@ -464,6 +464,45 @@ TEST_F(FormsTest, ClosingAnotherFormDoesWhatItsOnCloseAsksForWithoutEndingTheLoo
   EXPECT_FALSE(Application()->Terminated());
 }
 
+TEST_F(FormsTest, AModalFormKeepsTheOtherWindowsDisabledUntilItHasAResult) {
+  // Without captions: Wine then hides them without waiting for a window manager.
+  std::unique_ptr<TForm, TFreeObject> other(CreateObject<TForm>(nullptr));
+  other->SetBorderStyle(bsNone);
+  other->SetBounds(0, 0, 100, 80);
+  other->SetVisible(true);
+  std::unique_ptr<TForm, TFreeObject> modal(CreateObject<TForm>(nullptr));
+  modal->SetBorderStyle(bsNone);
+  modal->SetBounds(20, 20, 100, 80);
+  struct Watch : TObject {
+    HWND other = nullptr;
+    bool other_enabled = true;
+    void Shown(TObject*) { other_enabled = IsWindowEnabled(other); }
+  } watch;
+  watch.other = other->Handle();
+  modal->OnShow = MakeEvent<&Watch::Shown>(&watch);
+  const struct {
+    const char* what;
+    UINT message;
+    WPARAM wparam;
+    TModalResult result;
+  } cases[] = {
+      {"a button's result", CM_MODALRESULT, mrYes, mrYes},
+      {"closed", WM_CLOSE, 0, mrCancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    watch.other_enabled = true;
+    PostMessageW(modal->Handle(), c.message, c.wparam, 0);
+    LoopWatchdog watchdog;
+    EXPECT_EQ(modal->ShowModal(), c.result);
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_FALSE(watch.other_enabled) << "disabled while the modal form shows";
+    EXPECT_TRUE(IsWindowEnabled(other->Handle()));
+    EXPECT_FALSE(modal->Visible());
+    EXPECT_TRUE(other->Visible()) << "closing a modal form hides only it";
+  }
+}
+
 TEST_F(FormsTest, AMessageHandlerOfTheFormRunsBeforeTheDefaultHandling) {
   TMainTestForm::close_when_shown = false;
   std::unique_ptr<TMainTestForm, TFreeObject> form(CreateObject<TMainTestForm>(nullptr));
