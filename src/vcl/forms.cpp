@@ -170,10 +170,13 @@ void TGlassFrame::AssignTo(TPersistent* dest) const {
   frame->Changed();
 }
 
-void DefaultUpdateGlassFrameControls(TCustomForm& form) {
+void MarkGlassPaintControls(TCustomForm& form, bool glass) {
   const TGlassFrame& frame = *form.GlassFrame();
-  MarkGlassPaint(form, {0, 0}, frame.FrameExtended(), frame.SheetOfGlass(),
-                 frame.ClientGlassFreeArea(form.ClientRect()));
+  MarkGlassPaint(form, {0, 0}, glass, frame.SheetOfGlass(), frame.ClientGlassFreeArea(form.ClientRect()));
+}
+
+void DefaultUpdateGlassFrameControls(TCustomForm& form) {
+  MarkGlassPaintControls(form, form.GlassFrame()->FrameExtended());
 }
 
 // ---- TCustomForm
@@ -449,8 +452,15 @@ void TCustomForm::ApplyLayeredAttributes() {
 
 void TCustomForm::UpdateGlassFrame(TObject*) {
   if (HandleAllocated() && Composition().DesktopComposition()) ExtendFrameIntoClientArea(Handle(), *glass_frame_);
-  UpdateGlassFrameControlsSlot(*this);
+  UpdateGlassFrameControls();
   Invalidate();
+}
+
+void TCustomForm::UpdateGlassFrameControls() { UpdateGlassFrameControlsSlot(*this); }
+
+void TCustomForm::Resize() {
+  TScrollingWinControl::Resize();
+  if (glass_frame_->Enabled()) UpdateGlassFrameControls();
 }
 
 // ---- Showing and closing
