@@ -270,6 +270,8 @@ void TCustomForm::Loaded() {
   read_client_width_ = read_client_height_ = -1;
   if (width >= 0) SetClientWidth(width);
   if (height >= 0) SetClientHeight(height);
+  // The frame's settings were read before the controls they concern.
+  if (glass_frame_->Enabled()) UpdateGlassFrameControls();
   if (Visible()) Perform(CM_VISIBLECHANGED, 1, 0);
 }
 

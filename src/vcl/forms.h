@@ -177,9 +177,10 @@ class TCustomForm : public TScrollingWinControl {
   // frame extended (with composition) and UpdateGlassFrameControls.
   virtual void UpdateGlassFrame(TObject* sender);
   // Which of the form's controls paint on glass (csGlassPaint), through
-  // UpdateGlassFrameControlsSlot: after a change of the frame, and after a
-  // change of size while the frame is enabled (its margins then leave
-  // another part of the client free).
+  // UpdateGlassFrameControlsSlot: after a change of the frame, once a form
+  // with an enabled frame is read, and after a change of size while the
+  // frame is enabled (its margins then leave another part of the client
+  // free).
   void UpdateGlassFrameControls();
   virtual void WMClose(TMessage& message);
   virtual void WMActivate(TMessage& message);

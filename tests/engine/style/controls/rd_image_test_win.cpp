@@ -13,6 +13,9 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/image_hooks_win.h"
 #include "engine/style/controls/rd_image_win.h"
+#include "rtl/reader.h"
+#include "rtl/streams.h"
+#include "rtl/writer.h"
 #include "support/dib_surface.h"
 #include "vcl/bitmap.h"
 #include "vcl/forms.h"
@@ -20,6 +23,7 @@
 #include "vcl/image.h"
 #include "vcl/panels.h"
 #include "vcl/replaceable.h"
+#include "vcl/standard_classes.h"
 
 namespace {
 
@@ -313,6 +317,25 @@ TEST_F(RdImageTest, ControlsOutsideTheGlassFreeAreaPaintOnGlassWithoutTheDesktop
   EXPECT_TRUE(middle->ControlState().Contains(csGlassPaint)) << "the bottom margin reaches it";
   form_->SetClientHeight(form_->ClientHeight() + 100);
   EXPECT_FALSE(middle->ControlState().Contains(csGlassPaint)) << "the taller form leaves it free";
+
+  // A form read from a stream has its frame's settings before its controls.
+  top->SetName(u"Top");
+  TMemoryStream stream;
+  {
+    TWriter writer(stream);
+    writer.WriteRootComponent(*form_);
+  }
+  stream.SetPosition(0);
+  RegisterStandardControlClasses();
+  RegisterRdImageClass();
+  std::unique_ptr<TForm, TFreeObject> copy(new TForm(nullptr, TCreateNew{}));
+  // Of the same size already: reading it resizes nothing.
+  copy->SetBounds(form_->Left(), form_->Top(), form_->Width(), form_->Height());
+  TReader reader(stream);
+  reader.ReadRootComponent(*copy);
+  auto* read_top = ObjectAs<TRdImage>(copy->FindComponent(u"Top"));
+  ASSERT_NE(read_top, nullptr);
+  EXPECT_TRUE(read_top->ControlState().Contains(csGlassPaint));
 }
 
 }  // namespace
