@@ -3,10 +3,10 @@
 // same picture and digit; the DrawTextW calls each caption case makes; and
 // a measuring pass (UpdateLayout) against a normal paint.
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
 #include "engine/button/caption_text_device_win.h"
 #include "engine/button/image_button_win.h"
@@ -23,35 +23,13 @@ namespace {
 constexpr int kPaintsPerRun = 500;
 
 // A 30 x 30 red disc with alpha, like the tool's badge.
-std::unique_ptr<TPicture> Disc() {
-  TPngImagePtr png(new TPngImage());
-  png->CreateBlank(6, 8, true, false, 30, 30);
-  for (int y = 0; y < 30; ++y) {
-    uint8_t* bgra = png->GetPixelLine(y);
-    for (int x = 0; x < 30; ++x, bgra += 4) {
-      const double d = std::hypot(x + 0.5 - 15, y + 0.5 - 15);
-      bgra[0] = 0x20;
-      bgra[1] = 0x20;
-      bgra[2] = 0xD0;
-      bgra[3] = static_cast<uint8_t>(255 * std::fmax(0.0, std::fmin(1.0, 15.5 - d)));
-    }
-  }
-  auto picture = std::make_unique<TPicture>();
-  picture->Assign(png.get());
-  return picture;
-}
+std::unique_ptr<TPicture> Disc() { return bench::SoftDisc(30, 0x20, 0x20, 0xD0); }
 
 void SetBadgeFont(TFont& font) {
   font.SetName(u"Tahoma");
   font.SetHeight(14);
   font.SetStyle({fsBold});
   font.SetColor(clWhite);
-}
-
-void Paint(TControl& control, HDC dc) {
-  TSavedDC saved(dc);
-  IntersectClipRect(dc, 0, 0, control.Width(), control.Height());
-  control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
 }
 
 // Counts what the layout asks of the platform's text function.
@@ -149,13 +127,13 @@ int main() {
         [&] {
           for (int i = 0; i < kPaintsPerRun; ++i) {
             badge->Invalidate();
-            Paint(*badge, surface.dc());
+            bench::PaintControl(*badge, surface.dc());
           }
         },
         [&] {
           for (int i = 0; i < kPaintsPerRun; ++i) {
-            Paint(*image, surface.dc());
-            Paint(*label, surface.dc());
+            bench::PaintControl(*image, surface.dc());
+            bench::PaintControl(*label, surface.dc());
           }
         },
         [&] {

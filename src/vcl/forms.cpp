@@ -172,10 +172,13 @@ void TGlassFrame::AssignTo(TPersistent* dest) const {
   frame->Changed();
 }
 
-void DefaultUpdateGlassFrameControls(TCustomForm& form) {
+void MarkGlassPaintControls(TCustomForm& form, bool glass) {
   const TGlassFrame& frame = *form.GlassFrame();
-  MarkGlassPaint(form, {0, 0}, frame.FrameExtended(), frame.SheetOfGlass(),
-                 frame.ClientGlassFreeArea(form.ClientRect()));
+  MarkGlassPaint(form, {0, 0}, glass, frame.SheetOfGlass(), frame.ClientGlassFreeArea(form.ClientRect()));
+}
+
+void DefaultUpdateGlassFrameControls(TCustomForm& form) {
+  MarkGlassPaintControls(form, form.GlassFrame()->FrameExtended());
 }
 
 // ---- TCustomForm
@@ -269,6 +272,8 @@ void TCustomForm::Loaded() {
   read_client_width_ = read_client_height_ = -1;
   if (width >= 0) SetClientWidth(width);
   if (height >= 0) SetClientHeight(height);
+  // The frame's settings were read before the controls they concern.
+  if (glass_frame_->Enabled()) UpdateGlassFrameControls();
   if (Visible()) Perform(CM_VISIBLECHANGED, 1, 0);
 }
 
@@ -451,8 +456,15 @@ void TCustomForm::ApplyLayeredAttributes() {
 
 void TCustomForm::UpdateGlassFrame(TObject*) {
   if (HandleAllocated() && Composition().DesktopComposition()) ExtendFrameIntoClientArea(Handle(), *glass_frame_);
-  UpdateGlassFrameControlsSlot(*this);
+  UpdateGlassFrameControls();
   Invalidate();
+}
+
+void TCustomForm::UpdateGlassFrameControls() { UpdateGlassFrameControlsSlot(*this); }
+
+void TCustomForm::Resize() {
+  TScrollingWinControl::Resize();
+  if (glass_frame_->Enabled()) UpdateGlassFrameControls();
 }
 
 // ---- Showing and closing

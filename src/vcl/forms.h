@@ -169,6 +169,9 @@ class TCustomForm : public TScrollingWinControl {
   TNotifyEvent OnActivate;
   TNotifyEvent OnDeactivate;
 
+  // OnResize; while the glass frame is enabled, UpdateGlassFrameControls.
+  void Resize() override;
+
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
@@ -184,6 +187,12 @@ class TCustomForm : public TScrollingWinControl {
   // The framework's glass frame work after a change of its settings: the
   // frame extended (with composition) and UpdateGlassFrameControls.
   virtual void UpdateGlassFrame(TObject* sender);
+  // Which of the form's controls paint on glass (csGlassPaint), through
+  // UpdateGlassFrameControlsSlot: after a change of the frame, once a form
+  // with an enabled frame is read, and after a change of size while the
+  // frame is enabled (its margins then leave another part of the client
+  // free).
+  void UpdateGlassFrameControls();
   virtual void WMClose(TMessage& message);
   virtual void WMActivate(TMessage& message);
 
@@ -232,6 +241,12 @@ TCustomForm* GetParentForm(TControl* control);
 // of glass) gets csGlassPaint, the others lose it; without an extended
 // frame none has it.
 void DefaultUpdateGlassFrameControls(TCustomForm& form);
+
+// Sets csGlassPaint on every control of the form, through its windowed
+// controls, that is not entirely inside the part of the client the glass
+// frame leaves free (every control for a sheet of glass), and clears it on
+// the others; with `glass` false it clears it on all.
+void MarkGlassPaintControls(TCustomForm& form, bool glass);
 
 // Framework messages of forms.
 inline constexpr UINT CM_RELEASE = CM_BASE + 33;

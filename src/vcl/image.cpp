@@ -1,8 +1,10 @@
 #include "vcl/image.h"
 
+#include "vcl/composition.h"
 #include "vcl/icon.h"
 #include "vcl/published_props.h"
 #include "vcl/replaceable.h"
+#include "vcl/win_geometry.h"
 
 RD_DEFINE_CLASS(TImage,
                 RD_ENABLED_VISIBLE_PROPS(TImage), RD_MOUSE_EVENT_PROPS(TImage),
@@ -19,9 +21,6 @@ RD_DEFINE_CLASS(TPaintBox,
                 RD_ENABLED_VISIBLE_PROPS(TPaintBox), RD_COLOR_PROPS(TPaintBox, true), RD_FONT_PROPS(TPaintBox),
                 RD_MOUSE_EVENT_PROPS(TPaintBox), Prop(u"OnPaint", &TPaintBox::OnPaint, &TPaintBox::OnPaint))
 
-namespace {
-
-// What a design surface shows for an area with nothing in it.
 void DrawDesignOutline(TCanvas& canvas, const TRect& rect) {
   canvas.Pen().SetStyle(psDash);
   canvas.Pen().SetMode(pmNot);
@@ -31,7 +30,62 @@ void DrawDesignOutline(TCanvas& canvas, const TRect& rect) {
   canvas.Pen().SetStyle(psSolid);
 }
 
-}  // namespace
+TRect PlacePicture(int32_t w, int32_t h, int32_t cw, int32_t ch, bool stretch, bool proportional, bool center) {
+  if (stretch || (proportional && (w > cw || h > ch))) {
+    if (proportional && w > 0 && h > 0) {
+      const double aspect = static_cast<double>(w) / h;
+      if (w > h) {
+        w = cw;
+        h = static_cast<int32_t>(cw / aspect);
+        if (h > ch) {
+          h = ch;
+          w = static_cast<int32_t>(ch * aspect);
+        }
+      } else {
+        h = ch;
+        w = static_cast<int32_t>(ch * aspect);
+        if (w > cw) {
+          w = cw;
+          h = static_cast<int32_t>(cw / aspect);
+        }
+      }
+    } else {
+      w = cw;
+      h = ch;
+    }
+  }
+  if (!center) return Rect(0, 0, w, h);
+  const int32_t dx = (cw - w) / 2;
+  const int32_t dy = (ch - h) / 2;
+  return Rect(dx, dy, dx + w, dy + h);
+}
+
+void DrawOpaqueOnGlass(TCanvas& canvas, const TRect& area, const std::function<void(TCanvas&)>& draw) {
+  HDC target = canvas.Handle();
+  HDC buffer_dc = nullptr;
+  const RECT rect = ToWinRect(area);
+  HPAINTBUFFER buffer =
+      area.IsEmpty() ? nullptr : Composition().BeginBufferedPaint(target, rect, BPBF_TOPDOWNDIB, nullptr, buffer_dc);
+  if (!buffer) {
+    draw(canvas);
+    return;
+  }
+  // Where the picture leaves a hole (a transparent colour), what was there
+  // shows, not the buffer's undefined start.
+  BitBlt(buffer_dc, rect.left, rect.top, area.Width(), area.Height(), target, rect.left, rect.top, SRCCOPY);
+  TCanvas buffer_canvas;
+  buffer_canvas.SetHandle(buffer_dc);
+  try {
+    draw(buffer_canvas);
+  } catch (...) {
+    buffer_canvas.SetHandle(nullptr);
+    Composition().EndBufferedPaint(buffer, false);
+    throw;
+  }
+  buffer_canvas.SetHandle(nullptr);
+  Composition().BufferedPaintSetAlpha(buffer, nullptr, 255);
+  Composition().EndBufferedPaint(buffer, true);
+}
 
 // ---- TImage
 
@@ -74,40 +128,8 @@ void TImage::SetTransparent(bool value) {
 }
 
 TRect TImage::DestRect() const {
-  int32_t w = picture_->Width();
-  int32_t h = picture_->Height();
-  const int32_t cw = ClientWidth();
-  const int32_t ch = ClientHeight();
-  if (stretch_ || (proportional_ && (w > cw || h > ch))) {
-    if (proportional_ && w > 0 && h > 0) {
-      const double aspect = static_cast<double>(w) / h;
-      if (w > h) {
-        w = cw;
-        h = static_cast<int32_t>(cw / aspect);
-        if (h > ch) {
-          h = ch;
-          w = static_cast<int32_t>(ch * aspect);
-        }
-      } else {
-        h = ch;
-        w = static_cast<int32_t>(ch * aspect);
-        if (w > cw) {
-          w = cw;
-          h = static_cast<int32_t>(cw / aspect);
-        }
-      }
-    } else {
-      w = cw;
-      h = ch;
-    }
-  }
-  TRect result = Rect(0, 0, w, h);
-  if (center_) {
-    const int32_t dx = (cw - w) / 2;
-    const int32_t dy = (ch - h) / 2;
-    result = Rect(dx, dy, dx + w, dy + h);
-  }
-  return result;
+  return PlacePicture(picture_->Width(), picture_->Height(), ClientWidth(), ClientHeight(), stretch_, proportional_,
+                      center_);
 }
 
 bool TImage::CanAutoSize(int32_t& width, int32_t& height) {
@@ -152,7 +174,14 @@ void TImage::Paint() {
 void DefaultImagePaint(TImage& image) {
   TCanvas& canvas = image.Canvas();
   if (image.ComponentState().Contains(csDesigning)) DrawDesignOutline(canvas, image.ClientRect());
-  if (TGraphic* graphic = image.Picture().Graphic()) canvas.StretchDraw(image.DestRect(), graphic);
+  TGraphic* graphic = image.Picture().Graphic();
+  if (!graphic) return;
+  const TRect dest = image.DestRect();
+  if (image.ControlState().Contains(csGlassPaint) && !graphic->SupportsPartialTransparency()) {
+    DrawOpaqueOnGlass(canvas, dest, [&](TCanvas& on) { on.StretchDraw(dest, graphic); });
+  } else {
+    canvas.StretchDraw(dest, graphic);
+  }
 }
 
 // ---- TPaintBox

@@ -9,6 +9,7 @@
 // TPaintBox: a windowless area the program paints in OnPaint.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vcl/custom_controls.h"
@@ -70,8 +71,29 @@ class TImage : public TGraphicControl {
 };
 
 // The framework's own TImage.Paint: a dashed outline at design time, then
-// the picture stretched into DestRect.
+// the picture stretched into DestRect; on glass (csGlassPaint) a picture
+// without partial transparency is drawn opaque (DrawOpaqueOnGlass).
 void DefaultImagePaint(TImage& image);
+
+// Where a picture of `picture_width` x `picture_height` goes in a client
+// area of `client_width` x `client_height`: its own size from the top-left
+// corner; the client's size with `stretch`; with `proportional` scaled to
+// fit keeping its aspect ratio (truncating), when stretched or larger than
+// the client; centred with `center` (offsets rounded towards zero, so a
+// larger picture is cut on every side).
+TRect PlacePicture(int32_t picture_width, int32_t picture_height, int32_t client_width, int32_t client_height,
+                   bool stretch, bool proportional, bool center);
+
+// What a design surface shows for an area with nothing in it: a dashed,
+// inverting outline (pen psDash and pmNot, brush bsClear).
+void DrawDesignOutline(TCanvas& canvas, const TRect& rect);
+
+// Draws on glass what does not carry an alpha of its own. GDI leaves alpha
+// 0 where it draws, which glass would show as a hole; so `draw` paints into
+// a paint buffer over `area` (holding what lies there already), the
+// buffer's alpha is made 255 and the buffer copied back. Without a paint
+// buffer (before Windows 6.0) `draw` paints on `canvas` as it is.
+void DrawOpaqueOnGlass(TCanvas& canvas, const TRect& area, const std::function<void(TCanvas&)>& draw);
 
 class TPaintBox : public TGraphicControl {
   RD_CLASS(TPaintBox, TGraphicControl)

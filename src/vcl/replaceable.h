@@ -153,7 +153,8 @@ extern TReplaceableSlot<void(TWinControl&, TMessage&)> WinControlWndProcSlot;
 extern TReplaceableSlot<void(TImage&)> ImagePaintSlot;
 
 // forms.h: TCustomForm.UpdateGlassFrameControls, after a change of the glass
-// frame: which of the form's controls paint on glass (csGlassPaint).
+// frame, once a form is read and after a change of its size while its frame
+// is enabled: which of the form's controls paint on glass (csGlassPaint).
 class TCustomForm;
 extern TReplaceableSlot<void(TCustomForm&)> UpdateGlassFrameControlsSlot;
 // control.h: FindDragTarget(screen point, allow disabled), the control under

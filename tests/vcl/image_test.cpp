@@ -105,6 +105,24 @@ TEST(ImagePaint, DrawsIntoTheDestinationAndTransparentShowsTheParent) {
   }
 }
 
+TEST(ImagePaint, OnGlassAPictureWithoutAlphaIsMadeOpaqueWhereItIs) {
+  for (bool glass : {false, true}) {
+    SCOPED_TRACE(glass ? "glass" : "no glass");
+    TestHost host(nullptr, 60, 40);
+    auto* image = new TImage(&host);
+    image->SetBounds(10, 10, 40, 20);
+    image->SetParent(&host);
+    FillPicture(image->Picture(), 20, 10, clBlue);
+    if (glass) image->SetControlState(image->ControlState() + TControlState{csGlassPaint});
+    host.Open();
+    DibSurface surface(40, 20, 0x00000000);  // glass: alpha 0
+    image->Perform(WM_PAINT, reinterpret_cast<WPARAM>(surface.dc()), 0);
+    EXPECT_EQ(surface.Rgb(0, 0), kBlue);
+    EXPECT_EQ(surface.Pixel(19, 9) >> 24, glass ? 255u : 0u) << "GDI alone leaves alpha 0";
+    EXPECT_EQ(surface.Pixel(20, 10) >> 24, 0u) << "beside the picture the glass stays";
+  }
+}
+
 TEST(ImageAutoSize, TakesThePicturesSizeAndKeepsItsOwnForAnEmptyPicture) {
   TestHost host;
   auto* image = new TImage(&host);

@@ -24,6 +24,7 @@
 #include "engine/style/controls/auto_align_win.h"
 #include "engine/style/controls/drawing_helpers_win.h"
 #include "engine/style/controls/graphic_control_win.h"
+#include "engine/style/controls/rd_image_win.h"
 #include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_file.h"
@@ -99,12 +100,17 @@ class TEngineGalleryForm : public TForm {
   TRdImageButton* Button_Hover = nullptr;
   TRdImageButton* Button_Down = nullptr;
   TRdImageButton* Button_Selected = nullptr;
+  TRdImage* Images_CardNatural = nullptr;
+  TRdImage* Images_CardWide = nullptr;
+  TRdImage* Images_CardFill = nullptr;
 
   void FormCreate(TObject*) {
     // PNG pictures loaded from files, beside the RDG pictures of the form.
     const String logo = ExtractFilePath(ExecutableFileName()) + u"gallery\\logo.png";
     Image_Logo->Picture().LoadFromFile(logo);
     Image_LogoLarge->Picture().LoadFromFile(logo);
+    const String card = ExtractFilePath(ExecutableFileName()) + u"gallery\\card.png";
+    for (TRdImage* image : {Images_CardNatural, Images_CardWide, Images_CardFill}) image->Picture()->LoadFromFile(card);
     FollowSource();
     NestChildren();
     // Image buttons held in the states the mouse and the program give them.
@@ -315,6 +321,9 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Button_Hover>(u"Button_Hover"),
                 Field<&TEngineGalleryForm::Button_Down>(u"Button_Down"),
                 Field<&TEngineGalleryForm::Button_Selected>(u"Button_Selected"),
+                Field<&TEngineGalleryForm::Images_CardNatural>(u"Images_CardNatural"),
+                Field<&TEngineGalleryForm::Images_CardWide>(u"Images_CardWide"),
+                Field<&TEngineGalleryForm::Images_CardFill>(u"Images_CardFill"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),
@@ -324,6 +333,7 @@ int RunGallery(int argc, wchar_t** argv) {
   RegisterStandardControlClasses();
   RegisterClasses({&TGallerySwatch::StaticClass()});
   RegisterImageButtonClass();
+  RegisterRdImageClass();
   Application()->Initialize();
   Application()->SetTitle(u"Engine gallery");
   Application()->SetMainFormOnTaskBar(true);

@@ -5,7 +5,9 @@ spin1.png .. spin8.png: 48 x 48 RGBA frames of a spinner (eight dots on a
 ring, one lit and a fading tail), animated by an RDG picture in the gallery.
 btn_normal.png, btn_over.png, btn_down.png, btn_disabled.png, btn_selected.png:
 96 x 32 rounded image-button backgrounds, one per state; btn_icon.png: a 16 x 16
-arrow; box_unchecked.png, box_checked.png: 13 x 13 check boxes.
+arrow; box_unchecked.png, box_checked.png: 13 x 13 check boxes; card.png: a
+36 x 36 rounded card with a coloured header band, drawn as a nine-grid with
+margins 12 (its corners and band keep their size at any size).
 Run from the top folder: python3 tools/engine_gallery/make_gallery_pictures.py
 """
 import importlib.util
@@ -87,3 +89,17 @@ def check_box(checked):
 
 pictures.write_png(os.path.join(HERE, "pictures", "box_unchecked.png"), 13, 13, check_box(False))
 pictures.write_png(os.path.join(HERE, "pictures", "box_checked.png"), 13, 13, check_box(True))
+
+
+CARD, CARD_MARGIN = 36, 12
+
+
+def card_face(x, y):
+    """A teal header band over a light body with a soft vertical shade."""
+    if y < 9:
+        return pictures.mix((70, 170, 170), (30, 120, 130), y / 8)
+    return pictures.mix((252, 252, 248), (226, 232, 236), (y - 9) / (CARD - 10))
+
+
+pictures.write_png(os.path.join(HERE, "pictures", "card.png"), CARD, CARD,
+                   pictures.rounded_box(CARD, CARD, 8, card_face, (40, 90, 100)))

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/startup_steps.h"
+#include "engine/style/controls/image_hooks_win.h"
 #include "engine/style/controls/windowless_container_hooks_win.h"
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
@@ -66,6 +67,9 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // Every skin class with a name, so that a new skin reaches them all.
     {u"skin class registry", &CreateSkinClassRegistry, &FreeSkinClassRegistry},
     {u"screen cursors", &InstallScreenCursors, &RemoveScreenCursors},
+    // The framework image's paint and the marking of controls on glass,
+    // for pictures with their own alpha and forms that compose their own.
+    {u"image paint and glass frame", &InstallImageAndGlassHooks, &RemoveImageAndGlassHooks},
     // The framework's coordinate, bounds, size-limit, invalidation,
     // alignment and resize operations, extended for windowless containers,
     // skin scales, skinned paint caches and controls that follow others.

@@ -1,13 +1,20 @@
 #pragma once
-// Two drawing helpers of the skinned controls: greying a bitmap (disabled
-// icons) and a two-colour gradient whose colours may carry alpha (panels).
+// Drawing helpers of the skinned controls: the alpha a colour asks for,
+// greying a bitmap (disabled icons) and a two-colour gradient whose colours
+// may carry alpha (panels).
 
 #include "vcl/win_api.h"
+
+#include <cstdint>
 
 #include "vcl/bitmap.h"
 #include "vcl/canvas.h"
 #include "vcl/colors.h"
 #include "vcl/geometry.h"
+
+// The alpha a colour asks for: clNone 0, clDefault 255, else the high byte
+// of its ColorToRGB with 0 read as 255. A control is opaque only with 255.
+uint8_t ColorAlpha(TColor color);
 
 // Every pixel's colour becomes its grey value (77 R + 151 G + 28 B) >> 8; a
 // 32-bit bitmap keeps its alpha, any other becomes 24-bit first. Without
