@@ -43,7 +43,9 @@ TEST(EngineStartup, StopEngineRestoresEverySlotAndImportTheEngineReplaced) {
                            "TControl.RequestAlign", "TControl.InvalidateControl", "TControl.ScreenToClient",
                            "TControl.ClientToScreen", "TControl.GetClientOrigin", "TControl.ParentToClient",
                            "TControl.ClientToParent", "TControl.UpdateAnchorRules", "TControl.GetBoundsRect",
-                           "TControl.SetBoundsRect"}) {
+                           "TControl.SetBoundsRect", "TControl.WMMouseMove", "TControl.WMLButtonUp",
+                           "TControl.DoMouseDown", "TControl.DoMouseUp", "TControl.CMMouseWheel",
+                           "TWinControl.WMSetCursor", "TWinControl.WndProc", "FindDragTarget"}) {
     EXPECT_NE(running.find(std::string(slot) + " "), std::string::npos) << slot << " while the engine runs";
   }
   EXPECT_GT(RedirectedFunctions(), 0);
