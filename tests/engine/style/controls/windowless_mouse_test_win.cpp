@@ -60,14 +60,23 @@ EventLog WithoutMoves(const EventLog& log) {
 
 class WindowlessMouse : public testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
+  // One shown form for all (showing a window takes Wine a while); each
+  // test's controls belong to an owner of its own.
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(StartEngine());
     SetCursorPos(900, 700);  // away from the form
+    form_ = new TForm(nullptr, TCreateNew{});
     form_->SetBounds(0, 0, 400, 340);
     form_->Show();
+  }
+  static void TearDownTestSuite() {
+    delete form_;
+    form_ = nullptr;
+    StopEngine();
+  }
+
+  void SetUp() override {
+    owner_ = std::make_unique<TComponent>(nullptr);
     // outer (20, 30) scrolled by (0, 50) > middle at (10, 60) scrolled by
     // (5, 0) > inner at (20, 10): middle shows at (30, 40) of the form,
     // inner at (45, 50).
@@ -81,14 +90,16 @@ class WindowlessMouse : public testing::Test {
   }
   void TearDown() override {
     if (GetCapture()) ReleaseCapture();
-    form_.reset();
+    SendMessageW(form_->Handle(), WM_MOUSELEAVE, 0, 0);
+    owner_.reset();
+    form_->SetCursor(crDefault);
   }
 
   TMouseBox* Make(const char16_t* name, TRect bounds, TRdGraphicControl* container = nullptr) {
-    auto* box = new TMouseBox(form_.get());
+    auto* box = new TMouseBox(owner_.get());
     box->SetName(name);
     box->log = &log_;
-    box->SetParent(form_.get());
+    box->SetParent(form_);
     if (container) box->SetParentControl(container);
     box->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     return box;
@@ -110,8 +121,9 @@ class WindowlessMouse : public testing::Test {
     }
   }
 
+  static inline TForm* form_ = nullptr;
   EventLog log_;
-  std::unique_ptr<TForm, TFreeObject> form_;
+  std::unique_ptr<TComponent> owner_;
   TMouseBox* outer_ = nullptr;
   TMouseBox* middle_ = nullptr;
   TMouseBox* inner_ = nullptr;
@@ -254,7 +266,7 @@ TEST_F(WindowlessMouse, TheCursorIsTheDeepestChildsAndTheControlUnderAPointIsFou
   };
   for (const Case& c : {Case{{50, 55}, crHandPoint, inner_}, Case{{35, 45}, crCross, middle_},
                         Case{{100, 55}, crIBeam, plain}, Case{{25, 35}, crIBeam, outer_},
-                        Case{{300, 250}, crIBeam, form_.get()}}) {
+                        Case{{300, 250}, crIBeam, form_}}) {
     SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
     const TPoint screen = form_->ClientToScreen(c.at);
     SetCursorPos(screen.X, screen.Y);
