@@ -17,6 +17,7 @@
 #include "engine/engine_startup.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "vcl/custom_controls.h"
+#include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/panels.h"
 
@@ -79,9 +80,10 @@ constexpr int kMovesPerRun = 2000;
 // A window with nothing but `levels` nested controls over the same area;
 // the innermost is the one under the mouse.
 template <class Box>
-TPanel* MouseHost(int levels) {
-  auto* host = CreateObject<TPanel>(nullptr);
+TForm* MouseHost(int levels) {
+  auto* host = new TForm(nullptr, TCreateNew{});
   host->SetBounds(0, 0, 200, 200);
+  host->HandleNeeded();  // a real window, whose capture is asked of the platform
   TRdGraphicControl* container = nullptr;
   for (int level = 0; level < levels; ++level) {
     auto* box = new Box(host);
@@ -97,7 +99,7 @@ TPanel* MouseHost(int levels) {
 
 // Moves to and fro inside the innermost control, through the window's own
 // window procedure (the engine's, which routes the mouse).
-void Moves(TPanel& host) {
+void Moves(TWinControl& host) {
   for (int m = 0; m < kMovesPerRun; ++m) {
     const int32_t x = 60 + (m & 1);
     host.Perform(WM_MOUSEMOVE, 0, MAKELPARAM(x, x));
@@ -105,9 +107,9 @@ void Moves(TPanel& host) {
 }
 
 void BenchMouseMoves() {
-  std::unique_ptr<TPanel, TFreeObject> flat(MouseHost<TPlainBox>(1));
-  std::unique_ptr<TPanel, TFreeObject> one(MouseHost<TSkinnedBox>(1));
-  std::unique_ptr<TPanel, TFreeObject> three(MouseHost<TSkinnedBox>(3));
+  std::unique_ptr<TForm, TFreeObject> flat(MouseHost<TPlainBox>(1));
+  std::unique_ptr<TForm, TFreeObject> one(MouseHost<TSkinnedBox>(1));
+  std::unique_ptr<TForm, TFreeObject> three(MouseHost<TSkinnedBox>(3));
   const auto seconds = bench::BestSecondsInTurns(
       7, [&] { Moves(*flat); }, [&] { Moves(*one); }, [&] { Moves(*three); });
   const double per = 1000.0 / kMovesPerRun;  // figures per 1000 moves

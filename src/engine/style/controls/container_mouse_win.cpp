@@ -14,7 +14,6 @@ namespace {
 // only, like the controls; none at rest.
 struct TMouseDispatch {
   const TControl* control;
-  UINT msg;
   LPARAM lparam;  // the position as the message carries it
   TPoint point;
 };
@@ -32,7 +31,7 @@ TControl* TopOfTree(TControl* control) {
 
 LRESULT DispatchMouse(TControl& control, UINT msg, WPARAM wparam, TPoint point) {
   const LPARAM lparam = PointToLParam(point);
-  const TMouseDispatch record{&control, msg, lparam, point};
+  const TMouseDispatch record{&control, lparam, point};
   struct TRestore {
     const TMouseDispatch* before;
     ~TRestore() { g_dispatch = before; }
@@ -42,10 +41,11 @@ LRESULT DispatchMouse(TControl& control, UINT msg, WPARAM wparam, TPoint point) 
 }
 
 TPoint MouseMessagePos(const TControl& control, const TMessage& message) {
-  // Only the dispatched message itself: a handler may send its control
-  // another mouse message meanwhile.
-  if (g_dispatch && g_dispatch->control == &control && g_dispatch->msg == message.Msg &&
-      g_dispatch->lparam == message.LParam) {
+  // Only for the dispatched position: a handler may send its control
+  // another mouse message meanwhile. (Not by the message's number, which
+  // the framework may change on the way: a double click becomes a press
+  // for a control that takes none.)
+  if (g_dispatch && g_dispatch->control == &control && g_dispatch->lparam == message.LParam) {
     return g_dispatch->point;
   }
   return TControlAccess::MousePosition(control, message);
@@ -64,7 +64,8 @@ TControl* ControlAtScreenPos(TPoint screen, bool allow_disabled) {
 
 bool RouteMouseToChild(TWinControl& window, TMessage& message) {
   const bool wheel = IsWheelMessage(message.Msg);
-  TPoint pos = MouseMessagePos(window, message);
+  // The wheel's position is the screen's, which 16 bits hold.
+  TPoint pos = wheel ? PointFromLParam(message.LParam) : MouseMessagePos(window, message);
   TControl* target = nullptr;
   if (window.HandleAllocated() && GetCapture() == window.Handle()) {
     // The capture is read where the framework keeps it, so a control

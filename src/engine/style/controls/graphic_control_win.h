@@ -176,7 +176,9 @@ class TRdGraphicControl : public TGraphicControl {
   void SendToChildren(UINT msg);
   // The mouse among the children (windowless_children_mouse_win.cpp).
   bool RouteMouseToChildren(TMessage& message);
-  void TrackMouseChild(TPoint pos);
+  // `capture`: the windowless control holding the capture of this tree's
+  // window, none without.
+  void TrackMouseChild(TPoint pos, TControl* capture);
   void LeaveMouseChild();
   // The child that is `control` or contains it; none outside this control.
   TRdGraphicControl* ChildHolding(TControl* control) const;

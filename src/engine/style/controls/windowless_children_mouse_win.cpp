@@ -26,30 +26,38 @@ TRdGraphicControl* TRdGraphicControl::ChildHolding(TControl* control) const {
 bool TRdGraphicControl::RouteMouseToChildren(TMessage& message) {
   const bool wheel = IsWheelMessage(message.Msg);
   // Own coordinates; the screen's for a wheel.
-  const TPoint pos = MouseMessagePos(*this, message);
-  if (message.Msg == WM_MOUSEMOVE) TrackMouseChild(pos);
-  TRdGraphicControl* target = nullptr;
+  const TPoint pos = wheel ? PointFromLParam(message.LParam) : MouseMessagePos(*this, message);
+  // The windowless control holding the capture of this tree's window. It
+  // is read where the framework keeps it, so a control freed meanwhile is
+  // never met here, and the framework keeps one only while its window
+  // holds the platform's capture (and the window itself, holding it
+  // alone, passes no message on): no need to ask the platform.
   TWinControl* window = TopControl()->Parent();
-  if (window && window->HandleAllocated() && GetCapture() == window->Handle()) {
-    // Read where the framework keeps it: a control freed meanwhile is
-    // never met here.
-    target = ChildHolding(TControlAccess::CaptureControlField());
+  TControl* capture = TControlAccess::CaptureControlField();
+  if (capture && (!window || capture->Parent() != window)) capture = nullptr;
+  if (message.Msg == WM_MOUSEMOVE) TrackMouseChild(pos, capture);
+  TRdGraphicControl* target = nullptr;
+  if (capture) {
+    target = ChildHolding(capture);
+  } else if (wheel) {
+    if (!window) return false;  // no place on the screen
+    target = ChildAtPos(ScreenToClient(pos), false, false, false);
   } else {
-    target = ChildAtPos(wheel ? ScreenToClient(pos) : pos, false, false, false);
+    target = ChildAtPos(pos, false, false, false);
   }
   if (!target) return false;
-  const TPoint at = wheel ? pos : TPoint{pos.X - target->Left() + child_offset_.X, pos.Y - target->Top() + child_offset_.Y};
+  const TPoint at =
+      wheel ? pos : TPoint{pos.X - target->Left() + child_offset_.X, pos.Y - target->Top() + child_offset_.Y};
   // The wheel's result is final too: a child that does not handle it has
   // passed it up through its containers already.
   message.Result = DispatchMouse(*target, message.Msg, message.WParam, at);
   return true;
 }
 
-void TRdGraphicControl::TrackMouseChild(TPoint pos) {
+void TRdGraphicControl::TrackMouseChild(TPoint pos, TControl* capture) {
   mouse_inside_ = true;
-  TControl* capture = GetCaptureControl();
-  // Held by this control, or by a control that is not of this kind (and so
-  // not below it): the children stay as they are.
+  // Held by this control, or by a control of the window that is not of
+  // this kind (and so not below it): the children stay as they are.
   if (capture == this || (capture && !capture->Is<TRdGraphicControl>())) return;
   // While a child's subtree holds the capture, that child stays the one
   // under the mouse: its leaving is told once the capture ends.
