@@ -19,8 +19,6 @@ struct TMouseDispatch {
 };
 const TMouseDispatch* g_dispatch = nullptr;
 
-bool IsWheelMessage(UINT msg) { return msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL; }
-
 // The control of a windowless tree that sits in its window's control list.
 TControl* TopOfTree(TControl* control) {
   auto* windowless = ObjectAs<TRdGraphicControl>(control);

@@ -29,6 +29,10 @@
 
 class TWinControl;
 
+// The wheels carry screen positions, the other mouse messages the
+// receiver's.
+inline bool IsWheelMessage(UINT msg) { return msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL; }
+
 // Sends the mouse message to `control` with `point` (its coordinates, or
 // the screen's for a wheel) packed into LParam, keeping the full point for
 // its handlers while it runs; returns the message's result. Dispatches

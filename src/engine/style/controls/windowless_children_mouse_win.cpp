@@ -10,12 +10,6 @@
 #include "vcl/control_access.h"
 #include "vcl/win_control.h"
 
-namespace {
-
-bool IsWheelMessage(UINT msg) { return msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL; }
-
-}  // namespace
-
 TRdGraphicControl* TRdGraphicControl::ChildHolding(TControl* control) const {
   for (auto* c = ObjectAs<TRdGraphicControl>(control); c; c = c->parent_control_) {
     if (c->parent_control_ == this) return c;
