@@ -3,15 +3,21 @@
 // the same 32-bit DIB section, in one run under Wine. Each control fills
 // itself with one colour, so that the figures are the containers' own work
 // (clipping, origins, the children's walk) around the same drawing.
+// In the same run, a mouse move sent to a window and passed down through
+// three levels of windowless containers to the child under the mouse,
+// against the same move reaching a framework graphic control (and one
+// windowless control) that sits in the window itself.
 
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "vcl/custom_controls.h"
+#include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/panels.h"
 
@@ -69,6 +75,50 @@ class TDib {
   HGDIOBJ old_ = nullptr;
 };
 
+constexpr int kMovesPerRun = 2000;
+
+// A window with nothing but `levels` nested controls over the same area;
+// the innermost is the one under the mouse.
+template <class Box>
+TForm* MouseHost(int levels) {
+  auto* host = new TForm(nullptr, TCreateNew{});
+  host->SetBounds(0, 0, 200, 200);
+  host->HandleNeeded();  // a real window, whose capture is asked of the platform
+  TRdGraphicControl* container = nullptr;
+  for (int level = 0; level < levels; ++level) {
+    auto* box = new Box(host);
+    box->SetParent(host);
+    if constexpr (std::is_base_of_v<TRdGraphicControl, Box>) {
+      if (container) box->SetParentControl(container);
+      container = box;
+    }
+    box->SetBounds(5, 5, 190 - 20 * level, 190 - 20 * level);
+  }
+  return host;
+}
+
+// Moves to and fro inside the innermost control, through the window's own
+// window procedure (the engine's, which routes the mouse).
+void Moves(TWinControl& host) {
+  for (int m = 0; m < kMovesPerRun; ++m) {
+    const int32_t x = 60 + (m & 1);
+    host.Perform(WM_MOUSEMOVE, 0, MAKELPARAM(x, x));
+  }
+}
+
+void BenchMouseMoves() {
+  std::unique_ptr<TForm, TFreeObject> flat(MouseHost<TPlainBox>(1));
+  std::unique_ptr<TForm, TFreeObject> one(MouseHost<TSkinnedBox>(1));
+  std::unique_ptr<TForm, TFreeObject> three(MouseHost<TSkinnedBox>(3));
+  const auto seconds = bench::BestSecondsInTurns(
+      7, [&] { Moves(*flat); }, [&] { Moves(*one); }, [&] { Moves(*three); });
+  const double per = 1000.0 / kMovesPerRun;  // figures per 1000 moves
+  bench::PrintHeader("A mouse move from the window to the control under the mouse (ms per 1000 moves)");
+  bench::PrintRow("framework: a graphic control of the window (reference)", seconds[0] * per, seconds[0] * per);
+  bench::PrintRow("engine: a windowless control of the window", seconds[1] * per, seconds[0] * per);
+  bench::PrintRow("engine: through three windowless levels", seconds[2] * per, seconds[0] * per);
+}
+
 }  // namespace
 
 int main() {
@@ -116,6 +166,7 @@ int main() {
     bench::PrintRow("engine: 100 windowless children of a container", seconds[0] / kPaintsPerRun,
                     seconds[1] / kPaintsPerRun);
   }
+  BenchMouseMoves();
   StopEngine();
   return 0;
 }

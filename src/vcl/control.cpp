@@ -570,11 +570,15 @@ void TControl::CMMouseLeave(TMessage&) { MouseLeave(); }
 void TControl::CMMouseWheel(TMessage& message) { ControlCMMouseWheelSlot(*this, message); }
 
 void DefaultControlCMMouseWheel(TControl& control, TMessage& message) {
+  TControlAccess::MouseWheelOrPass(control, message, control.Parent());
+}
+
+void TControlAccess::MouseWheelOrPass(TControl& control, TMessage& message, TControl* next) {
   const TCMMouseWheel wheel{message};
   if (control.DoMouseWheel(KeysToShiftState(wheel.Keys()), wheel.WheelDelta(), wheel.Pos())) {
     message.Result = 1;
-  } else if (control.Parent()) {
-    message.Result = control.Parent()->Perform(CM_MOUSEWHEEL, message.WParam, message.LParam);
+  } else if (next) {
+    message.Result = next->Perform(CM_MOUSEWHEEL, message.WParam, message.LParam);
   }
 }
 
@@ -590,9 +594,12 @@ TPoint TControl::MousePosition(const TMessage& message) const {
 void TControl::WMMouseMove(TMessage& message) { ControlWMMouseMoveSlot(*this, message); }
 
 void DefaultControlWMMouseMove(TControl& control, TMessage& message) {
+  TControlAccess::MouseMoveAt(control, message, TControlAccess::MousePosition(control, message));
+}
+
+void TControlAccess::MouseMoveAt(TControl& control, TMessage& message, TPoint pos) {
   control.DefaultHandler(message);
   if (control.ControlStyle().Contains(csNoStdEvents)) return;
-  const TPoint pos = TControlAccess::MousePosition(control, message);
   control.MouseMove(KeysToShiftState(static_cast<uint32_t>(message.WParam)), pos.X, pos.Y);
 }
 
@@ -601,16 +608,23 @@ void TControl::DoMouseDown(TMessage& message, TMouseButton button, TShiftState s
 }
 
 void DefaultDoMouseDown(TControl& control, TMessage& message, TMouseButton button, TShiftState shift) {
+  TControlAccess::MouseDownAt(control, message, button, shift, TControlAccess::MousePosition(control, message));
+}
+
+void TControlAccess::MouseDownAt(TControl& control, TMessage& message, TMouseButton button, TShiftState shift,
+                                 TPoint pos) {
   if (control.ControlStyle().Contains(csNoStdEvents)) return;
-  const TPoint pos = TControlAccess::MousePosition(control, message);
   control.MouseDown(button, KeysToShiftState(static_cast<uint32_t>(message.WParam)) + shift, pos.X, pos.Y);
 }
 
 void TControl::DoMouseUp(TMessage& message, TMouseButton button) { DoMouseUpSlot(*this, message, button); }
 
 void DefaultDoMouseUp(TControl& control, TMessage& message, TMouseButton button) {
+  TControlAccess::MouseUpAt(control, message, button, TControlAccess::MousePosition(control, message));
+}
+
+void TControlAccess::MouseUpAt(TControl& control, TMessage& message, TMouseButton button, TPoint pos) {
   if (control.ControlStyle().Contains(csNoStdEvents)) return;
-  const TPoint pos = TControlAccess::MousePosition(control, message);
   control.MouseUp(button, KeysToShiftState(static_cast<uint32_t>(message.WParam)), pos.X, pos.Y);
 }
 
@@ -631,11 +645,15 @@ void TControl::WMLButtonDblClk(TMessage& message) {
 void TControl::WMLButtonUp(TMessage& message) { ControlWMLButtonUpSlot(*this, message); }
 
 void DefaultControlWMLButtonUp(TControl& control, TMessage& message) {
+  TControlAccess::LButtonUpAt(control, message, TControlAccess::MousePosition(control, message));
+}
+
+void TControlAccess::LButtonUpAt(TControl& control, TMessage& message, TPoint pos) {
   control.DefaultHandler(message);
   if (control.ControlStyle().Contains(csCaptureMouse)) control.SetMouseCapture(false);
   if (control.ControlState().Contains(csClicked)) {
     control.SetControlState(control.ControlState() - TControlState{csClicked});
-    if (control.ClientRect().Contains(TControlAccess::MousePosition(control, message))) control.Click();
+    if (control.ClientRect().Contains(pos)) control.Click();
   }
   DoMouseUpSlot(control, message, mbLeft);
 }

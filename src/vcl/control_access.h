@@ -67,6 +67,19 @@ class TControlAccess {
   static TPoint MousePosition(const TControl& control, const TMessage& message) {
     return control.MousePosition(message);
   }
+  // The mouse handlers' own steps once the message's position is known
+  // (the slots' originals take it from MousePosition): a replacement that
+  // finds the position another way calls these. Each does nothing more
+  // than its handler when the control has csNoStdEvents.
+  static void MouseMoveAt(TControl& control, TMessage& message, TPoint pos);
+  // Default handling, capture released, Click when the release is inside,
+  // then the mouse-up dispatch (DoMouseUpSlot).
+  static void LButtonUpAt(TControl& control, TMessage& message, TPoint pos);
+  static void MouseDownAt(TControl& control, TMessage& message, TMouseButton button, TShiftState shift, TPoint pos);
+  static void MouseUpAt(TControl& control, TMessage& message, TMouseButton button, TPoint pos);
+  // CM_MOUSEWHEEL: the wheel's events, and when none handles the wheel,
+  // the message passed on to `next` (none: not passed on).
+  static void MouseWheelOrPass(TControl& control, TMessage& message, TControl* next);
 
   // The steps of TWinControl.WndProc's original.
   // The windowed control's own cases (mouse enter/leave tracking, capture

@@ -43,7 +43,10 @@ TEST(EngineStartup, StopEngineRestoresEverySlotAndImportTheEngineReplaced) {
                            "TControl.RequestAlign", "TControl.InvalidateControl", "TControl.ScreenToClient",
                            "TControl.ClientToScreen", "TControl.GetClientOrigin", "TControl.ParentToClient",
                            "TControl.ClientToParent", "TControl.UpdateAnchorRules", "TControl.GetBoundsRect",
-                           "TControl.SetBoundsRect", "TImage.Paint", "TCustomForm.UpdateGlassFrameControls"}) {
+                           "TControl.SetBoundsRect", "TControl.WMMouseMove", "TControl.WMLButtonUp",
+                           "TControl.DoMouseDown", "TControl.DoMouseUp", "TControl.CMMouseWheel",
+                           "TWinControl.WMSetCursor", "TWinControl.WndProc", "FindDragTarget",
+                           "TImage.Paint", "TCustomForm.UpdateGlassFrameControls"}) {
     EXPECT_NE(running.find(std::string(slot) + " "), std::string::npos) << slot << " while the engine runs";
   }
   EXPECT_GT(RedirectedFunctions(), 0);

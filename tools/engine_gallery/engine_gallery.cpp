@@ -31,9 +31,11 @@
 #include "engine/support/rd_timer.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/filenames.h"
+#include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "vcl/application_identity.h"
 #include "vcl/application.h"
+#include "vcl/cursors.h"
 #include "vcl/image.h"
 #include "vcl/label.h"
 #include "vcl/message_boxes.h"
@@ -60,24 +62,54 @@ String g_fixed_skin;
 
 // A windowless skinned control: a rounded card in its colour with its
 // caption and a few stripes, so that alpha, scale, grey and blur show.
+// Under the mouse it has a yellow edge; once clicked, the count of its
+// clicks stands in place of the stripes.
 class TGallerySwatch : public TRdGraphicControl {
   RD_CLASS(TGallerySwatch, TRdGraphicControl)
   explicit TGallerySwatch(TComponent* owner) : TRdGraphicControl(owner) {}
 
  protected:
+  void MouseEnter() override {
+    TRdGraphicControl::MouseEnter();
+    hover_ = true;
+    Invalidate();
+  }
+  void MouseLeave() override {
+    TRdGraphicControl::MouseLeave();
+    hover_ = false;
+    Invalidate();
+  }
+  void Click() override {
+    TRdGraphicControl::Click();
+    ++clicks_;
+    Invalidate();
+  }
+
   void Paint() override {
     TCanvas& canvas = Canvas();
     canvas.Brush().SetColor(Color());
-    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetColor(hover_ ? 0x0000E0FF : clBlack);
+    canvas.Pen().SetWidth(hover_ ? 3 : 1);
     canvas.RoundRect(0, 0, Width(), Height(), 18, 18);
     canvas.Brush().SetColor(clWhite);
-    for (int32_t x = 12; x < Width() - 12; x += 16) canvas.FillRect(Rect(x, Height() - 26, x + 6, Height() - 12));
+    if (clicks_ == 0) {
+      for (int32_t x = 12; x < Width() - 12; x += 16) canvas.FillRect(Rect(x, Height() - 26, x + 6, Height() - 12));
+    }
     canvas.Brush().SetStyle(bsClear);
     canvas.Font().SetColor(clWhite);
     canvas.Font().SetStyle({fsBold});
     TRect text = Rect(4, 8, Width() - 4, Height() - 30);
     canvas.TextRect(text, Caption(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (clicks_ > 0) {
+      TRect count = Rect(4, Height() - 30, Width() - 4, Height() - 8);
+      canvas.TextRect(count, IntToStr(clicks_) + (clicks_ == 1 ? u" click" : u" clicks"),
+                      DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
   }
+
+ private:
+  bool hover_ = false;
+  int32_t clicks_ = 0;
 };
 
 RD_DEFINE_CLASS(TGallerySwatch, RD_ENABLED_VISIBLE_PROPS(TGallerySwatch), RD_COLOR_PROPS(TGallerySwatch, false),
@@ -167,9 +199,10 @@ class TEngineGalleryForm : public TForm {
   }
 
   // Windowless children of the outer card, which scrolls them up by 30
-  // pixels: one cut by its top edge, a middle card holding two of its own
-  // (scrolled 10 pixels to the left), and a glass card over a blurred copy
-  // of what lies behind it.
+  // pixels (the wheel scrolls it further): one cut by its top edge, a
+  // middle card holding two of its own (scrolled 10 pixels to the left,
+  // with the hand cursor), and a glass card over a blurred copy of what
+  // lies behind it.
   void NestChildren() {
     auto child = [this](TRdGraphicControl* container, const char16_t* caption, TColor color, TRect bounds) {
       auto* swatch = new TGallerySwatch(this);
@@ -184,11 +217,20 @@ class TEngineGalleryForm : public TForm {
     child(Nested_Outer, u"Scrolled off", 0x00206090, Bounds(10, 0, 110, 70));
     TGallerySwatch* middle = child(Nested_Outer, u"", 0x00604020, Bounds(128, 40, 150, 108));
     middle->SetChildOffset(-10, 0);
-    child(middle, u"Inner A", 0x002080C0, Bounds(0, 8, 64, 56));
-    child(middle, u"Inner B", 0x004080F0, Bounds(62, 40, 64, 56));
+    child(middle, u"Inner A", 0x002080C0, Bounds(0, 8, 64, 56))->SetCursor(crHandPoint);
+    child(middle, u"Inner B", 0x004080F0, Bounds(62, 40, 64, 56))->SetCursor(crHandPoint);
+    Nested_Outer->OnMouseWheel = MakeEvent<&TEngineGalleryForm::ScrollNested>(this);
     TGallerySwatch* glass = child(Nested_Outer, u"Glass", 0x00FFFFFF, Bounds(236, 50, 96, 90));
     glass->AllSkin()->SetDrawValue(2, 6);
     glass->AllSkin()->SetDrawValue(0, 150);
+  }
+
+  // 10 pixels a notch, between the top and 60 pixels down.
+  void ScrollNested(TObject*, TShiftState, int32_t delta, TPoint, bool& handled) {
+    const TPoint offset = Nested_Outer->ChildOffset();
+    const int32_t y = std::clamp(offset.Y - delta / WHEEL_DELTA * 10, 0, 60);
+    Nested_Outer->SetChildOffset(offset.X, y);
+    handled = true;
   }
 
   void MoveSource(TObject*) {

@@ -88,7 +88,16 @@ void TRdGraphicControl::WndProc(TMessage& message) {
     explicit Depth(int32_t& d) : depth(d) { ++depth; }
     ~Depth() { --depth; }
   } depth{message_depth_};
+  if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSELAST) {
+    if (RouteMouseToChildren(message)) return;
+  } else if (message.Msg == CM_MOUSELEAVE && message.WParam == 0 && message.LParam == 0) {
+    LeaveMouseChild();
+  }
   TGraphicControl::WndProc(message);
+  if (message.Msg == CM_HITTEST && message.Result == -1 &&
+      ChildAtPos(PointFromLParam(message.LParam), false, false, false)) {
+    message.Result = 1;
+  }
 }
 
 void TRdGraphicControl::BeforeDestruction() {

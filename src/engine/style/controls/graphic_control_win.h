@@ -107,6 +107,12 @@ class TRdGraphicControl : public TGraphicControl {
   // current size, the design size while a stream is read, less padding.
   virtual void UpdateControlOriginalParentSize(TControl* child, TPoint& size);
 
+  // The direct child under the mouse (or holding the capture), told of
+  // the mouse's entering and leaving; none while the mouse is elsewhere.
+  TRdGraphicControl* MouseControl() const { return mouse_control_; }
+  // Set by a mouse move over the control, cleared when the mouse leaves it.
+  bool MouseInside() const { return mouse_inside_; }
+
   // The client size at design time (streamed as "DesignSize").
   TPoint DesignSize() const { return design_size_; }
   // Nested calls of WndProc running now.
@@ -134,6 +140,10 @@ class TRdGraphicControl : public TGraphicControl {
   // The children's size limits, then the framework's.
   void ConstrainedResize(int32_t& min_width, int32_t& min_height, int32_t& max_width, int32_t& max_height) override;
 
+  // Mouse messages for a child under the mouse (or holding the capture)
+  // go on to it in its coordinates (container_mouse_win.h), and its
+  // entering and leaving are told; a transparent hit test (-1) becomes a
+  // hit where a child is.
   void WndProc(TMessage& message) override;
   // Refuses (raises) while a message of this control, or of a windowless
   // child, is being handled; asks the children too.
@@ -164,6 +174,14 @@ class TRdGraphicControl : public TGraphicControl {
   void PaintDirect(HDC dc, bool memory_surface);
   void PaintFinally(HDC dc);
   void SendToChildren(UINT msg);
+  // The mouse among the children (windowless_children_mouse_win.cpp).
+  bool RouteMouseToChildren(TMessage& message);
+  // `capture`: the windowless control holding the capture of this tree's
+  // window, none without.
+  void TrackMouseChild(TPoint pos, TControl* capture);
+  void LeaveMouseChild();
+  // The child that is `control` or contains it; none outside this control.
+  TRdGraphicControl* ChildHolding(TControl* control) const;
   void PaddingChanged(TObject*) { Realign(); }
   // Every descendant takes this control's parent-window field.
   void PropagateParentWindow();
@@ -174,6 +192,8 @@ class TRdGraphicControl : public TGraphicControl {
   std::vector<TRdGraphicControl*> children_;  // not owned
   TPoint child_offset_;
   TPoint design_size_;
+  TRdGraphicControl* mouse_control_ = nullptr;  // one of children_, not owned
+  bool mouse_inside_ = false;
   int32_t message_depth_ = 0;
   int32_t align_level_ = 0;
   std::unique_ptr<TPadding> padding_;

@@ -45,6 +45,7 @@ void TRdGraphicControl::SetParentControl(TRdGraphicControl* value) {
     Invalidate();
     auto& list = old->children_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (old->mouse_control_ == this) old->mouse_control_ = nullptr;
     parent_control_ = value;
     old->Realign();
   } else if (value) {
@@ -68,6 +69,7 @@ void TRdGraphicControl::SetParentControl(TRdGraphicControl* value) {
     TGraphicControl::SetParent(window);
     PropagateParentWindow();
   }
+  mouse_inside_ = false;
 }
 
 void TRdGraphicControl::PropagateParentWindow() {
