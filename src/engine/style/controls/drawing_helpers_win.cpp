@@ -9,15 +9,6 @@
 
 namespace {
 
-// The alpha a colour asks for: clNone none, clDefault full, else its high
-// byte with 0 read as full.
-uint8_t AlphaOf(TColor color) {
-  if (color == clNone) return 0;
-  if (color == clDefault) return 255;
-  const uint8_t alpha = uint8_t(uint32_t(ColorToRGB(color)) >> 24);
-  return alpha == 0 ? 255 : alpha;
-}
-
 COLORREF RgbOf(TColor color) { return COLORREF(uint32_t(ColorToRGB(color)) & 0xFFFFFF); }
 
 // The device's two-colour gradient over `rect`.
@@ -47,11 +38,18 @@ void GrayBitmap(TBitmap* bitmap, bool force) {
   bitmap->Changed(bitmap);
 }
 
+uint8_t ColorAlpha(TColor color) {
+  if (color == clNone) return 0;
+  if (color == clDefault) return 255;
+  const uint8_t alpha = uint8_t(uint32_t(ColorToRGB(color)) >> 24);
+  return alpha == 0 ? 255 : alpha;
+}
+
 void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool horizontal, TColor end) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   if (start == clDefault) start = end;
   if (end == clDefault) end = start;
-  const uint8_t start_alpha = AlphaOf(start), end_alpha = AlphaOf(end);
+  const uint8_t start_alpha = ColorAlpha(start), end_alpha = ColorAlpha(end);
   if (start_alpha == 0 && end_alpha == 0) return;
   HDC dc = canvas.Handle();
   const COLORREF start_rgb = RgbOf(start), end_rgb = RgbOf(end);
