@@ -16,12 +16,12 @@ TRdCustomControl::~TRdCustomControl() { Destroying(); }
 TRect TRdCustomControl::GetClientRect() const { return skinned_.ClientRect(TCustomControl::GetClientRect()); }
 
 void TRdCustomControl::AlignControls(TControl* control, TRect& rect) {
-  TUnscaledSize unscaled(*this, AllSkin(), true);
+  THiddenWhileScaled hidden(*this, AllSkin());
   TCustomControl::AlignControls(control, rect);
 }
 
 void TRdCustomControl::WriteState(TWriter& writer) {
-  TUnscaledSize unscaled(*this, AllSkin(), false);
+  TUnscaledSize unscaled(*this, AllSkin());
   TCustomControl::WriteState(writer);
 }
 

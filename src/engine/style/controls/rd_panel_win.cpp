@@ -54,12 +54,12 @@ void TRdPanel::Repaint() {
 TRect TRdPanel::GetClientRect() const { return skinned_.ClientRect(TPanel::GetClientRect()); }
 
 void TRdPanel::AlignControls(TControl* control, TRect& rect) {
-  TUnscaledSize unscaled(*this, AllSkin(), true);
+  THiddenWhileScaled hidden(*this, AllSkin());
   TPanel::AlignControls(control, rect);
 }
 
 void TRdPanel::WriteState(TWriter& writer) {
-  TUnscaledSize unscaled(*this, AllSkin(), false);
+  TUnscaledSize unscaled(*this, AllSkin());
   TPanel::WriteState(writer);
 }
 

@@ -19,14 +19,12 @@ class TWinControl;
 TRect ScaledClientRect(const TRdSkinClass* skin, const TRect& framework);
 
 // For its lifetime (at a scale other than 100) the control's size fields
-// hold the unscaled size, and with `hide` its showing flag is cleared, so
-// that the framework lays out or stores the unscaled control without
-// moving its window. Both are put back on every path, an error included:
-// the showing flag always, the size while the scale is still not 100 (a
-// change of scale meanwhile gave the control its size already).
+// hold the unscaled size, so that the framework stores the unscaled
+// control; they are put back on every path, an error included, unless the
+// scale went back to 100 meanwhile (which gave the control its size).
 class TUnscaledSize {
  public:
-  TUnscaledSize(TWinControl& control, const TRdSkinClass* skin, bool hide);
+  TUnscaledSize(TWinControl& control, const TRdSkinClass* skin);
   ~TUnscaledSize();
   TUnscaledSize(const TUnscaledSize&) = delete;
   TUnscaledSize& operator=(const TUnscaledSize&) = delete;
@@ -35,7 +33,24 @@ class TUnscaledSize {
   TWinControl& control_;
   const TRdSkinClass* skin_;
   bool active_ = false;
-  bool hidden_ = false;
-  bool was_showing_ = false;
   int32_t width_ = 0, height_ = 0;
+};
+
+// For its lifetime (at a scale other than 100) the control does not count
+// as showing, so that laying out its children in the unscaled client
+// rectangle moves no window on its account; the showing flag is always put
+// back, an error or a change of scale meanwhile included. (The framework
+// lays the children out in the client rectangle it is given, which is the
+// unscaled one already: the size fields need no change for it.)
+class THiddenWhileScaled {
+ public:
+  THiddenWhileScaled(TWinControl& control, const TRdSkinClass* skin);
+  ~THiddenWhileScaled();
+  THiddenWhileScaled(const THiddenWhileScaled&) = delete;
+  THiddenWhileScaled& operator=(const THiddenWhileScaled&) = delete;
+
+ private:
+  TWinControl& control_;
+  bool active_ = false;
+  bool was_showing_ = false;
 };

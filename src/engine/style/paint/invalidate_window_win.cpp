@@ -11,10 +11,6 @@
 
 namespace {
 
-BOOL PlatformInvalidate(HWND window, const RECT* rect, bool erase) {
-  return Forward<&::InvalidateRect>(TRedirectedFunction::InvalidateRect)(window, rect, erase ? TRUE : FALSE);
-}
-
 bool AllMoving(const RECT* r) {
   return r && r->left == kInvalidateMoving && r->top == kInvalidateMoving && r->right == kInvalidateMoving &&
          r->bottom == kInvalidateMoving;
@@ -62,7 +58,7 @@ void RefreshBehind(TWinControl& child, const TRect& area, int32_t blur_from, int
   skin.BackgroundStamp = 0;
   skin.DirtyRect = RectUnion(skin.DirtyRect, r);
   const RECT rect = ToWinRect(r);
-  PlatformInvalidate(child.Handle(), &rect, !child.ControlStyle().Contains(csOpaque));
+  PlatformInvalidateRect(child.Handle(), &rect, !child.ControlStyle().Contains(csOpaque));
   if (erase == kInvalidateNoChildren && !InPaint(by) && !InPaint(child)) UpdateWindow(child.Handle());
 }
 
@@ -94,6 +90,10 @@ void InvalidateLaterSiblings(TWinControl& control, const TRect& area, int32_t er
 
 }  // namespace
 
+BOOL PlatformInvalidateRect(HWND window, const RECT* rect, bool erase) {
+  return Forward<&::InvalidateRect>(TRedirectedFunction::InvalidateRect)(window, rect, erase ? TRUE : FALSE);
+}
+
 bool IsInvalidateCode(int32_t erase) { return erase >= kInvalidateMoving && erase <= kInvalidateShowHide; }
 
 BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase) {
@@ -103,7 +103,7 @@ BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase) {
   // the call is only passed on.
   TWinControl* control = nullptr;
   if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) control = FindControl(window);
-  if (!control) return code ? TRUE : PlatformInvalidate(window, rect, erase != 0);
+  if (!control) return code ? TRUE : PlatformInvalidateRect(window, rect, erase != 0);
 
   RECT client{};
   ::GetClientRect(window, &client);
@@ -114,7 +114,7 @@ BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase) {
   if (rect && skin) area = Widened(area, *skin);
   if (!code) {
     const RECT widened = ToWinRect(area);
-    const BOOL result = PlatformInvalidate(window, rect ? &widened : nullptr, erase != 0);
+    const BOOL result = PlatformInvalidateRect(window, rect ? &widened : nullptr, erase != 0);
     if (!result) return result;
   }
   area = RectIntersection(area, FromWinRect(client));

@@ -39,5 +39,10 @@ bool IsInvalidateCode(int32_t erase);
 // call on).
 BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase);
 
+// The platform's own invalidation (the import's previous entry), with the
+// platform's erase flag: for the engine's code that must add to a window's
+// update region without any of the above.
+BOOL PlatformInvalidateRect(HWND window, const RECT* rect, bool erase);
+
 // The import's replacement (the same, with the platform's signature).
 BOOL WINAPI RedirectedInvalidateRect(HWND window, const RECT* rect, BOOL erase);

@@ -8,6 +8,7 @@
 #include "engine/image/picture/image_pixel_ops_win.h"
 #include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/style/paint/invalidate_window_win.h"
 #include "engine/style/paint/paint_buffers_win.h"
 #include "engine/style/paint/parent_background_win.h"
 #include "engine/style/skin/skin_class_win.h"
@@ -291,10 +292,16 @@ void SkinnedPaint(TWinControl& control, TMessage& message, TRdSkinClass* skin) {
     PaintCopy(control, dc, skin);
     return;
   }
+  const int32_t width = control.Width(), height = control.Height();
+  // What the engine marked dirty joins the system's update region, so
+  // that the paint's DC lets both be painted.
+  if (skin && !skin->DirtyRect.IsEmpty()) {
+    const RECT dirty = ToWinRect(skin->DirtyRect);
+    PlatformInvalidateRect(control.Handle(), &dirty, false);
+  }
   TPaintDC window_dc(control.Handle());
   HDC dc = window_dc.Handle();
   if (!dc) return;
-  const int32_t width = control.Width(), height = control.Height();
   if (!skin || !skin->PaintBuffer() || !BufferableSize(width, height)) {
     PaintDirect(control, dc);
     return;
