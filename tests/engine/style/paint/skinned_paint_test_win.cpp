@@ -496,7 +496,7 @@ TEST_F(SkinnedPaint, AligningAtAScaleAlwaysGivesTheShowingStateBack) {
   }
 }
 
-TEST_F(SkinnedPaint, AtScale50TheMouseReachesTheUnscaledPoint) {
+TEST_F(SkinnedPaint, AtAScaleBelow100TheMouseReachesTheUnscaledPoint) {
   TRdPanel* panel = Panel(Rect(10, 10, 310, 210), clRed);
   struct TDown : TObject {
     std::vector<TPoint> points;
@@ -504,14 +504,19 @@ TEST_F(SkinnedPaint, AtScale50TheMouseReachesTheUnscaledPoint) {
   } down;
   panel->OnMouseDown = TMouseEvent::Bind<&TDown::Down>(&down);
   ShowAndPaint();
-  panel->AllSkin()->SetDrawValue(1, 50);
-  const std::pair<TPoint, TPoint> cases[] = {{{10, 10}, {20, 20}}, {{-10, 5}, {-20, 10}}, {{149, 99}, {298, 198}}};
-  for (const auto& [at, reached] : cases) {
+  struct TCase {
+    int32_t scale;
+    TPoint at, reached;
+  };
+  // Left of the window (the mouse captured) the position stays negative.
+  const TCase cases[] = {{50, {10, 10}, {20, 20}}, {50, {149, 99}, {298, 198}}, {30, {-10, 3}, {-33, 10}}};
+  for (const TCase& c : cases) {
+    panel->AllSkin()->SetDrawValue(1, c.scale);
     down.points.clear();
-    SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.X, at.Y));
-    SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.X, at.Y));
+    SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.X, c.at.Y));
+    SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.at.X, c.at.Y));
     ASSERT_EQ(down.points.size(), 1u);
-    EXPECT_EQ(down.points[0], reached);
+    EXPECT_EQ(down.points[0], c.reached) << c.scale;
   }
 }
 
