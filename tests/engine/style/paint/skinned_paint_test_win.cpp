@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,10 +22,12 @@
 #include "engine/style/patching/import_patch_win.h"
 #include "rtl/objtext.h"
 #include "rtl/streams.h"
+#include "rtl/wide_string.h"
 #include "rtl/writer.h"
 #include "support/composition_recorder.h"
 #include "support/dib_surface.h"
 #include "support/failing_allocation.h"
+#include "support/folders_and_processes.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/label.h"
@@ -517,6 +522,42 @@ TEST_F(SkinnedPaint, AtAScaleBelow100TheMouseReachesTheUnscaledPoint) {
     SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.at.X, c.at.Y));
     ASSERT_EQ(down.points.size(), 1u);
     EXPECT_EQ(down.points[0], c.reached) << c.scale;
+  }
+}
+
+}  // namespace
+
+// ---- The erase path by Windows version (a probe program that Wine tells
+// another version)
+
+namespace {
+
+struct TEraseCase {
+  const char* name;
+  const wchar_t* wine_version;  // nullptr: Wine's default
+  const char* report;
+};
+
+TEST(SkinnedPanelErase, FillsOnlyInTheFrameworksOwnEraseBeforeVersion6) {
+  if (!RunningUnderWine()) GTEST_SKIP() << "needs Wine's per-program Windows version";
+  const TEraseCase cases[] = {{"default", nullptr, "version=6\nown=FFFFFF\nsystem=FFFFFF\n"},
+                              {"win2k", L"win2k", "version=5\nown=FF0000\nsystem=FFFFFF\n"}};
+  for (const TEraseCase& c : cases) {
+    TempFolder temp;
+    const String exe_name = u"rd_erase_probe_" + Utf8ToString(c.name) + u".exe";
+    const String exe = temp.path() + u"\\" + exe_name;
+    ASSERT_TRUE(CopyFileW(WideCStr(TestProgramFolder() + u"panel_erase_probe.exe"), WideCStr(exe), FALSE));
+    const WineVersionFor setting(exe_name, c.wine_version);
+    ASSERT_TRUE(setting.written() || !c.wine_version);
+    const String report_file = temp.path() + u"\\report.txt";
+    ChildProcess probe(exe, u"\"" + report_file + u"\"");
+    ASSERT_TRUE(probe.started());
+    ASSERT_TRUE(probe.WaitForExit(60000));
+    EXPECT_EQ(probe.ExitCode(), 0u) << c.name;
+    std::ifstream in(std::filesystem::path(WideCStr(report_file)), std::ios::binary);
+    std::stringstream report;
+    report << in.rdbuf();
+    EXPECT_EQ(report.str(), c.report) << c.name;
   }
 }
 
