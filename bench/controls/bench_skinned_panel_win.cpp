@@ -115,14 +115,22 @@ int main() {
         SetWindowPos(edit->Handle(), nullptr, 20 + (i & 1), 60, 120, 21, SWP_NOZORDER | SWP_NOACTIVATE);
       }
     };
-    const auto with_hook = bench::BestSecondsInTurns(15, move_edit);
-    RemoveWindowPosHook();
-    const auto without_hook = bench::BestSecondsInTurns(15, move_edit);
+    // In turns: the hook goes in and out between them (a slot's exchange).
+    const auto moves = bench::BestSecondsInTurns(
+        15,
+        [&] {
+          InstallWindowPosHook();
+          move_edit();
+        },
+        [&] {
+          RemoveWindowPosHook();
+          move_edit();
+        });
     InstallWindowPosHook();
     bench::PrintHeader("50 SetWindowPos of a TEdit under a translucent panel (ratio to without the hook)");
-    bench::PrintRow("with the engine's window-position hook", with_hook[0], without_hook[0]);
-    bench::PrintRow("without it", without_hook[0], without_hook[0]);
-    std::printf("with/without %.3f\n", with_hook[0] / without_hook[0]);
+    bench::PrintRow("with the engine's window-position hook", moves[0], moves[1]);
+    bench::PrintRow("without it", moves[1], moves[1]);
+    std::printf("with/without %.3f\n", moves[0] / moves[1]);
   }
   StopEngine();
   return 0;
