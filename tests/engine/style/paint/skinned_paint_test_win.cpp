@@ -218,6 +218,41 @@ TEST_F(SkinnedPaint, InvalidatingWhatLiesBeneathCapturesTheBackgroundAgain) {
   EXPECT_EQ(apart->AllSkin()->BackgroundStamp, stamp);
 }
 
+// A skinned custom control drawing one colour, at the skin's alpha.
+class TFilledControl : public TRdCustomControl {
+  RD_CLASS(TFilledControl, TRdCustomControl)
+  explicit TFilledControl(TComponent* owner) : TRdCustomControl(owner) {}
+  int paints = 0;
+
+ protected:
+  void Paint() override {
+    ++paints;
+    Canvas().Brush().SetColor(clBlue);
+    Canvas().FillRect(ClientRect());
+  }
+};
+RD_DEFINE_CLASS(TFilledControl)
+
+TEST_F(SkinnedPaint, ACustomControlAtAlpha128IsComposedOverWhatLiesBehindAndPaintsOnce) {
+  new TBlock(form_, clRed, Rect(30, 20, 50, 40), false);
+  auto* control = new TFilledControl(form_);
+  control->SetBoundsRect(Rect(10, 10, 110, 70));
+  control->SetParent(form_);
+  control->AllSkin()->SetDrawValue(0, 128);
+  ShowAndPaint();
+  DibSurface shown(100, 60);
+  CaptureWindow(*control, shown);
+  EXPECT_TRUE(Near(shown.Rgb(25, 15), 0x7F0080)) << std::hex << shown.Rgb(25, 15);
+  EXPECT_TRUE(Near(shown.Rgb(5, 5), 0x7F7FFF)) << std::hex << shown.Rgb(5, 5);
+  // A repaint the control did not ask for composes its buffer again.
+  const int paints = control->paints;
+  PlatformInvalidateRect(control->Handle(), nullptr, false);
+  UpdateWindow(control->Handle());
+  EXPECT_EQ(control->paints, paints);
+  CaptureWindow(*control, shown);
+  EXPECT_TRUE(Near(shown.Rgb(25, 15), 0x7F0080)) << std::hex << shown.Rgb(25, 15);
+}
+
 // ---- The platform's invalidation
 
 TEST_F(SkinnedPaint, ABlurWidensAnInvalidatedAreaByTwoMorePixelsThanItsPasses) {
