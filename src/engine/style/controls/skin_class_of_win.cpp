@@ -4,6 +4,7 @@
 #include "engine/style/controls/rd_custom_control_win.h"
 #include "engine/style/controls/rd_paint_box_win.h"
 #include "engine/style/controls/rd_panel_win.h"
+#include "engine/style/forms/rd_layer_form_win.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ TRdSkinClass* SkinnedWindowClass(const TControl* control) {
 TRdSkinClass* SkinClassOf(const TControl* control) {
   if (const auto* windowless = ObjectAs<TRdGraphicControl>(control)) return windowless->AllSkin();
   if (const auto* paint_box = ObjectAs<TRdPaintBox>(control)) return paint_box->AllSkin();
+  if (const auto* layer_form = ObjectAs<TRdLayerForm>(control)) return layer_form->AllSkin();
   return SkinnedWindowClass(control);
 }
 

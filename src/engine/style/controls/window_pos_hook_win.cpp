@@ -2,13 +2,16 @@
 
 #include "engine/style/controls/rd_custom_control_win.h"
 #include "engine/style/controls/rd_panel_win.h"
+#include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
 #include "vcl/messages.h"
 #include "vcl/replaceable.h"
 
 namespace {
 
-bool Skinned(const TWinControl& control) { return ObjectAs<TRdCustomControl>(&control) || ObjectAs<TRdPanel>(&control); }
+bool Skinned(const TWinControl& control) {
+  return ObjectAs<TRdCustomControl>(&control) || ObjectAs<TRdPanel>(&control) || ObjectAs<TRdLayerForm>(&control);
+}
 
 }  // namespace
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/style/controls/skin_class_of_win.h"
+#include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/paint/paint_buffers_win.h"
 #include "engine/style/redirection/platform_forward_win.h"
 #include "engine/style/skin/skin_class_win.h"
+#include "vcl/forms.h"
 #include "vcl/win_control.h"
 #include "vcl/win_geometry.h"
 
@@ -108,11 +110,18 @@ BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase) {
   RECT client{};
   ::GetClientRect(window, &client);
   if (all_moving) rect = &client;
-  const bool propagate = !(erase == kInvalidateMoving || erase == kInvalidateNoChildren || all_moving);
+  // A layered form's children are never painted by the system: the form
+  // composes them into its layer.
+  TCustomForm* form = GetParentForm(control);
+  auto* layered = ObjectAs<TRdLayerForm>(form);
+  if (layered && !layered->HandleAllocated()) layered = nullptr;
+  const bool on_layer = layered && layered != control;
+  const bool propagate =
+      !(layered || erase == kInvalidateMoving || erase == kInvalidateNoChildren || all_moving);
   TRdSkinClass* skin = SkinClassOf(control);
   TRect area = rect ? FromWinRect(*rect) : FromWinRect(client);
   if (rect && skin) area = Widened(area, *skin);
-  if (!code) {
+  if (!code && !on_layer) {
     const RECT widened = ToWinRect(area);
     const BOOL result = PlatformInvalidateRect(window, rect ? &widened : nullptr, erase != 0);
     if (!result) return result;
@@ -125,7 +134,18 @@ BOOL InvalidateWindowArea(HWND window, const RECT* rect, int32_t erase) {
   }
   const TRect screen_area = Offset(area, ScreenClient(*control).TopLeft());
   if (propagate) InvalidateChildren(*control, screen_area, erase);
-  if (erase != kInvalidateGrowing) InvalidateLaterSiblings(*control, screen_area, erase);
+  if (on_layer) {
+    const TRect form_client = ScreenClient(*layered);
+    InvalidateChildren(*layered, screen_area, erase);
+    if (erase != kInvalidateGrowing) InvalidateLaterSiblings(*control, screen_area, erase);
+    TRdSkinClass& form_skin = *layered->AllSkin();
+    const TRect in_form = Offset(screen_area, {-form_client.Left, -form_client.Top});
+    form_skin.DirtyRect = RectUnion(form_skin.DirtyRect, in_form);
+    const RECT form_rect = ToWinRect(in_form);
+    PlatformInvalidateRect(layered->Handle(), &form_rect, false);
+  } else if (erase != kInvalidateGrowing) {
+    InvalidateLaterSiblings(*control, screen_area, erase);
+  }
   return TRUE;
 }
 
