@@ -125,6 +125,10 @@ TEST_F(LayerForm, PushesTheWindowsSizeAfterAResizeWithoutAWindow) {
   RECT window{};
   GetWindowRect(form_->Handle(), &window);
   EXPECT_EQ(window.right - window.left, 150) << "the push does not resize the window";
+  recorder_.pushes.clear();
+  form_->SetBounds(60, 60, 0, 0);
+  form_->UpdateLayer();
+  EXPECT_TRUE(recorder_.pushes.empty()) << "an empty window gets no layer";
 }
 
 }  // namespace
