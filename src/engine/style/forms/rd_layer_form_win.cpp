@@ -10,7 +10,10 @@
 #include "vcl/published_props.h"
 
 RD_DEFINE_CLASS(TRdLayerForm,
-                Prop(u"LayerAlpha", &TRdLayerForm::LayerAlpha, &TRdLayerForm::SetAlphaBlendValue).Default(255),
+                Prop(u"AlphaBlend", [](const TRdLayerForm&) { return true; }, [](TRdLayerForm&, bool) {})
+                    .Stored(false),
+                Prop(u"AlphaBlendValue", &TRdLayerForm::AlphaBlendValue, &TRdLayerForm::SetAlphaBlendValue)
+                    .Default(255),
                 Prop(u"AllSkin", &TRdLayerForm::AllSkin, &TRdLayerForm::SetAllSkin))
 
 TRdLayerForm::TRdLayerForm(TComponent* owner) : TForm(owner), skinned_(*this, true) { Initialize(); }

@@ -23,9 +23,11 @@ class TRdLayerForm : public TForm {
 
   TRdSkinClass* AllSkin() const { return skinned_.AllSkin(); }
   void SetAllSkin(TRdSkinClass* value) { skinned_.SetAllSkin(value); }
-  // The framework's own alpha blending stays off: the layer carries it.
+  // The framework's own alpha blending stays off: the layer carries it
+  // (published as always on, never stored, and not to be changed).
   void SetAlphaBlend(bool) override {}
-  uint8_t LayerAlpha() const { return blend_.SourceConstantAlpha; }
+  // The layer's constant alpha (the framework form's own is not used).
+  uint8_t AlphaBlendValue() const { return blend_.SourceConstantAlpha; }
   // Changes only the blend of the pushed layer (no new image).
   void SetAlphaBlendValue(uint8_t value) override;
 

@@ -93,7 +93,7 @@ TEST_F(LayerForm, AlphaBlendValueChangesOnlyTheBlend) {
   ASSERT_EQ(recorder_.pushes.size(), 1u);
   EXPECT_TRUE(recorder_.pushes[0].Pixels.empty()) << "no new image";
   EXPECT_EQ(recorder_.pushes[0].Blend.SourceConstantAlpha, 128);
-  EXPECT_EQ(form_->LayerAlpha(), 128);
+  EXPECT_EQ(form_->AlphaBlendValue(), 128);
   form_->SetAlphaBlendValue(128);
   EXPECT_EQ(recorder_.pushes.size(), 1u);
 }

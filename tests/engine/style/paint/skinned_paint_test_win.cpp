@@ -500,6 +500,7 @@ TEST_F(SkinnedPaint, AtScale150TheLayoutAndTheStoredSizeStayUnscaled) {
   const std::string stored = StoredText(*panel);
   EXPECT_NE(stored.find("Width = 300"), std::string::npos) << stored;
   EXPECT_NE(stored.find("Height = 200"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("BevelOuter"), std::string::npos) << "none is the panel's default";
   EXPECT_EQ(panel->Width(), 450) << "the real size is back after writing";
   EXPECT_TRUE(panel->Showing());
 }
