@@ -25,6 +25,7 @@
 #include "engine/style/controls/drawing_helpers_win.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "engine/style/controls/rd_image_win.h"
+#include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_file.h"
@@ -373,7 +374,7 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
 
 int RunGallery(int argc, wchar_t** argv) {
   RegisterStandardControlClasses();
-  RegisterClasses({&TGallerySwatch::StaticClass()});
+  RegisterClasses({&TGallerySwatch::StaticClass(), &TRdPanel::StaticClass()});
   RegisterImageButtonClass();
   RegisterRdImageClass();
   Application()->Initialize();

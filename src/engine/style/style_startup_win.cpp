@@ -6,6 +6,7 @@
 
 #include "engine/startup_steps.h"
 #include "engine/style/controls/image_hooks_win.h"
+#include "engine/style/controls/window_pos_hook_win.h"
 #include "engine/style/controls/windowless_container_hooks_win.h"
 #include "engine/style/fonts/font_size_offset_win.h"
 #include "engine/style/skin/skin_class_win.h"
@@ -74,6 +75,9 @@ constexpr TStartupStep kSkinStyleSteps[] = {
     // alignment and resize operations, extended for windowless containers,
     // skin scales, skinned paint caches and controls that follow others.
     {u"windowless container operations", &InstallWindowlessContainerHooks, &RemoveWindowlessContainerHooks},
+    // Moving, sizing, showing or hiding a framework window refreshes the
+    // translucent skinned windows that show it behind them.
+    {u"window position invalidation", &InstallWindowPosHook, &RemoveWindowPosHook},
 };
 
 }  // namespace

@@ -9,41 +9,9 @@
 #include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/style/controls/graphic_control_win.h"
+#include "engine/style/paint/paint_buffers_win.h"
 #include "vcl/handle_owners.h"
 
-namespace {
-
-TRect Union(const TRect& a, const TRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
-
-TRect Intersection(const TRect& a, const TRect& b) {
-  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                std::min(a.Bottom, b.Bottom)};
-  return r.IsEmpty() ? TRect{} : r;
-}
-
-// The buffer's new size: the control's with slack (a third, at least 200
-// pixels an axis) so that growing by small steps does not re-create it,
-// never smaller than it was on either axis; the bare control's size when
-// that would pass the bound.
-TSize GrownBufferSize(int32_t current_width, int32_t current_height, int32_t width, int32_t height) {
-  constexpr int32_t kMaxSide = 65535;
-  const int32_t grown_width = std::min(kMaxSide, std::max(current_width, width + std::max(width / 3, 200)));
-  const int32_t grown_height = std::min(kMaxSide, std::max(current_height, height + std::max(height / 3, 200)));
-  if (int64_t{grown_width} * grown_height <= kMaxBufferedPixels) return {grown_width, grown_height};
-  return {width, height};
-}
-
-// A stamp is a tick count, and 0 means "no image".
-uint32_t PaintStampNow() {
-  const uint32_t now = GetTickCount();
-  return now != 0 ? now : 1;
-}
-
-}  // namespace
 
 struct TRdGraphicControl::TPaintPlan {
   TRect Clip;              // the message DC's clip box
@@ -77,7 +45,7 @@ bool TRdGraphicControl::PlanBufferedPaint(const TRect& clip, TPaintPlan& plan) {
                       draw.DrawBlur() > 0;
   const int32_t width = Width();
   const int32_t height = Height();
-  if (!wanted || width <= 0 || height <= 0 || int64_t{width} * height > kMaxBufferedPixels) return false;
+  if (!wanted || !BufferableSize(width, height)) return false;
   const TRect whole = Bounds(0, 0, width, height);
   // Memory that cannot be had leaves the direct paint: never an error out
   // of a paint, which would come back with every repaint.
@@ -87,13 +55,10 @@ bool TRdGraphicControl::PlanBufferedPaint(const TRect& clip, TPaintPlan& plan) {
     if (skin.DrawScale() != 100 || (skin.PaintStamp == 0 && skin.DirtyRect.IsEmpty())) {
       plan.Area = whole;
     } else {
-      plan.Area = Intersection(Union(clip, skin.DirtyRect), whole);
+      plan.Area = RectIntersection(RectUnion(clip, skin.DirtyRect), whole);
     }
-    if (buffer.Width() < width || buffer.Height() < height) {
-      const TSize size = GrownBufferSize(buffer.Width(), buffer.Height(), width, height);
+    if (GrowBuffer(buffer, width, height)) {
       skin.PaintStamp = 0;  // a new buffer holds no image yet
-      buffer.CreateBlank(6, 8, true, false, size.cy, size.cx);
-      buffer.SetAlphaMode(TPngAlphaMode::Premultiplied);
       plan.Area = whole;
     }
     plan.UpToDate = skin.PaintStamp != 0;

@@ -207,6 +207,3 @@ class TRdGraphicControl : public TGraphicControl {
 // window's or a paint's DC, which the control paints into directly.
 bool IsPlainDC(HDC dc);
 
-// Beyond this many pixels a control paints directly instead of through a
-// paint buffer and a work image (each 4 bytes a pixel).
-inline constexpr int64_t kMaxBufferedPixels = int64_t{4096} * 4096;

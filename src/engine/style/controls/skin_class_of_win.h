@@ -7,3 +7,7 @@ class TControl;
 class TRdSkinClass;
 
 TRdSkinClass* SkinClassOf(const TControl* control);
+
+// A skinned windowed control (TRdCustomControl, TRdPanel) whose skin class
+// says it is translucent: what lies behind it shows in its image.
+bool IsTransparentSkinnedWindow(const TControl* control);

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/style/paint/invalidate_window_win.h"
 #include "engine/style/patching/import_patch_win.h"
 #include "engine/style/redirection/drawing_replacements_win.h"
 #include "engine/style/redirection/text_replacements_win.h"
@@ -53,6 +54,7 @@ constexpr TRow kRows[] = {
     {F::ExtTextOutW, "gdi32.dll", "ExtTextOutW", &AddressOf<&::ExtTextOutW, &RedirectedExtTextOutW>},
     {F::ImageList_DrawEx, "comctl32.dll", "ImageList_DrawEx",
      &AddressOf<&::ImageList_DrawEx, &RedirectedImageList_DrawEx>},
+    {F::InvalidateRect, "user32.dll", "InvalidateRect", &AddressOf<&::InvalidateRect, &RedirectedInvalidateRect>},
 };
 
 // The rows are found by their function's number: they must follow the

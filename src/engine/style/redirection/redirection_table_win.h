@@ -1,6 +1,6 @@
 #pragma once
 // Redirection of the platform's drawing functions that the program imports
-// (18 of user32, gdi32 and comctl32) to the engine's replacements, and their
+// (19 of user32, gdi32 and comctl32) to the engine's replacements, and their
 // restoration.
 //
 // Every row keeps the platform's own address of its function, obtained by
@@ -9,7 +9,8 @@
 // when there is one, else to the platform's own address, so that it is never
 // left without a function to call. The replacements of the fills, frames,
 // blits, shapes, icons and image lists are in drawing_replacements_win.h,
-// those of the text functions in text_replacements_win.h.
+// those of the text functions in text_replacements_win.h, the invalidation's
+// in paint/invalidate_window_win.h.
 
 #include <cstdint>
 
@@ -17,9 +18,9 @@
 enum class TRedirectedFunction : int32_t {
   FillRect, FrameRect, DrawEdge, DrawFrameControl, DrawTextW, DrawTextExW, DrawIconEx,
   StretchBlt, SetPixel, BitBlt, Rectangle, LineTo, Polyline, Ellipse, RoundRect, TextOutW, ExtTextOutW,
-  ImageList_DrawEx,
+  ImageList_DrawEx, InvalidateRect,
 };
-inline constexpr int32_t kRedirectedFunctionCount = int32_t(TRedirectedFunction::ImageList_DrawEx) + 1;
+inline constexpr int32_t kRedirectedFunctionCount = int32_t(TRedirectedFunction::InvalidateRect) + 1;
 
 // Points the executable's import entries at the replacements; a function
 // whose entry is already redirected is not redirected again. The number of

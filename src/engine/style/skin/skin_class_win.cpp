@@ -412,16 +412,26 @@ void TRdSkinClass::ResizeForScale(int32_t old_scale) {
   control->Realign();
 }
 
+namespace {
+
+TGraphicPtr BlankBuffer() {
+  auto image = std::make_unique<TPngImage>();
+  image->CreateBlank(6, 8, true, false, 0, 0);
+  image->SetAlphaMode(TPngAlphaMode::Premultiplied);
+  return TGraphicPtr(image.release());
+}
+
+}  // namespace
+
 void TRdSkinClass::EnsurePaintBuffers() {
   if (paint_buffer_) return;
-  auto blank = [] {
-    auto image = std::make_unique<TPngImage>();
-    image->CreateBlank(6, 8, true, false, 0, 0);
-    image->SetAlphaMode(TPngAlphaMode::Premultiplied);
-    return TGraphicPtr(image.release());
-  };
-  paint_buffer_ = blank();
-  background_ = blank();
+  paint_buffer_ = BlankBuffer();
+  background_ = BlankBuffer();
+}
+
+TPngImage& TRdSkinClass::EnsureBlurredBackground() {
+  if (!blurred_background_) blurred_background_ = BlankBuffer();
+  return *BlurredBackground();
 }
 
 TPngImage* TRdSkinClass::Background() const { return static_cast<TPngImage*>(background_.get()); }

@@ -144,6 +144,12 @@ class TRdSkinClass : public TPersistent {
   TPngImage* Background() const;
   TPngImage* BlurredBackground() const;
   TPngImage* PaintBuffer() const;
+  // The blurred background, made (empty) when there is none yet.
+  TPngImage& EnsureBlurredBackground();
+  // A windowed owner's size at scale 100, which its children are laid out
+  // in while the scale is another.
+  int32_t UnscaledWidth() const { return unscaled_width_; }
+  int32_t UnscaledHeight() const { return unscaled_height_; }
 
   TNotifyEvent OnChange;
   void DoChange();

@@ -14,6 +14,7 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/edge_positions_win.h"
 #include "engine/style/controls/graphic_control_win.h"
+#include "engine/style/paint/paint_buffers_win.h"
 #include "engine/style/controls/rd_paint_box_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
 #include "rtl/exceptions.h"
