@@ -45,13 +45,6 @@ void GrayBitmap(TBitmap* bitmap, bool force) {
   bitmap->Changed(bitmap);
 }
 
-uint8_t ColorAlpha(TColor color) {
-  if (color == clNone) return 0;
-  if (color == clDefault) return 255;
-  const uint8_t alpha = uint8_t(uint32_t(ColorToRGB(color)) >> 24);
-  return alpha == 0 ? 255 : alpha;
-}
-
 void GradientFillAlpha(TCanvas& canvas, const TRect& rect, TColor start, bool horizontal, TColor end) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
   if (start == clDefault) start = end;

@@ -22,10 +22,6 @@ uint8_t ColorAlpha(TColor color);
 // missing or empty bitmap.
 void GrayBitmap(TBitmap* bitmap, bool force);
 
-// The alpha a colour asks for: clNone none, clDefault full, else its high
-// byte with 0 read as full.
-uint8_t ColorAlpha(TColor color);
-
 // Fills `rect` of the canvas with a gradient from `start` to `end`, left to
 // right when `horizontal`, else top to bottom. Colours carry their alpha in
 // the high byte (0 reads as opaque); clNone is transparent, and clDefault
