@@ -15,7 +15,7 @@
 #include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
 #include "rtl/exceptions.h"
-#include "button_form_test_win.h"
+#include "support/engine_form_test_win.h"
 #include "test_pictures_win.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
@@ -113,7 +113,7 @@ bool PumpUntil(Condition done) {
   return true;
 }
 
-class ImageButtonMouse : public ButtonFormTest {
+class ImageButtonMouse : public EngineFormTest {
  protected:
   // A 100 x 30 button at (20, 20) with a 4 x 4 icon at its right; with a
   // check box, a 4 x 4 box at its left.

@@ -15,7 +15,7 @@
 #include "rtl/streams.h"
 #include "rtl/writer.h"
 #include "support/dib_surface.h"
-#include "button_form_test_win.h"
+#include "support/engine_form_test_win.h"
 #include "test_pictures_win.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
@@ -44,7 +44,7 @@ std::string Written(TComponent& component) {
   return std::string(bytes, bytes + stream.Size());
 }
 
-class ImageButton : public ButtonFormTest {
+class ImageButton : public EngineFormTest {
  protected:
   TRdImageButton* Button(int32_t width = 30, int32_t height = 30) {
     auto* b = new TRdImageButton(form_.get());

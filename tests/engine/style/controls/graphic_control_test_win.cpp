@@ -21,6 +21,7 @@
 #include "rtl/streams.h"
 #include "rtl/writer.h"
 #include "support/dib_surface.h"
+#include "support/engine_form_test_win.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 #include "vcl/panels.h"
@@ -67,17 +68,8 @@ void PaintInto(TControl& control, HDC dc, const TRect* clip = nullptr) {
 
 uint8_t Channel(uint32_t argb, int shift) { return static_cast<uint8_t>(argb >> shift); }
 
-class GraphicControl : public testing::Test {
+class GraphicControl : public EngineFormTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
-    form_->SetBounds(0, 0, 300, 200);
-    form_->HandleNeeded();
-  }
-
   TCounted* Control(const char16_t* name, int32_t width = 40, int32_t height = 40) {
     auto* c = new TCounted(form_.get());
     c->SetName(name);
@@ -85,8 +77,6 @@ class GraphicControl : public testing::Test {
     c->SetBounds(0, 0, width, height);
     return c;
   }
-
-  std::unique_ptr<TForm, TFreeObject> form_;
 };
 
 // ---- Where it paints

@@ -17,6 +17,7 @@
 #include "rtl/streams.h"
 #include "rtl/writer.h"
 #include "support/dib_surface.h"
+#include "support/engine_form_test_win.h"
 #include "vcl/bitmap.h"
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
@@ -64,17 +65,8 @@ TPngImagePtr SolidPng(int32_t width, int32_t height, TColor color, uint8_t alpha
 
 uint8_t AlphaAt(const DibSurface& surface, int x, int y) { return uint8_t(surface.Pixel(x, y) >> 24); }
 
-class RdImageTest : public testing::Test {
+class RdImageTest : public EngineFormTest {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
-  static void TearDownTestSuite() { StopEngine(); }
-
-  void SetUp() override {
-    form_.reset(new TForm(nullptr, TCreateNew{}));
-    form_->SetBounds(0, 0, 300, 200);
-    form_->HandleNeeded();
-  }
-
   template <class T>
   T* Place(TRect bounds) {
     auto* control = new T(form_.get());
@@ -82,8 +74,6 @@ class RdImageTest : public testing::Test {
     control->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     return control;
   }
-
-  std::unique_ptr<TForm, TFreeObject> form_;
 };
 
 TEST_F(RdImageTest, DestRectPlacesThePictureLikeTheFrameworksImage) {

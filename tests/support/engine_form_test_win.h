@@ -1,6 +1,7 @@
 #pragma once
-// The button tests' fixture: the engine started once per suite, and a
-// 300 x 200 form with its window for each test to put buttons on.
+// A fixture for tests of controls inside the engine: the engine started once
+// per suite, and a 300 x 200 form with its window for each test to put its
+// controls on.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include "vcl/forms.h"
 #include "vcl/handle_owners.h"
 
-class ButtonFormTest : public testing::Test {
+class EngineFormTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(StartEngine()); }
   static void TearDownTestSuite() { StopEngine(); }
