@@ -230,19 +230,27 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
     std::vector<uint8_t>& copy = bytes <= kKeptCopyBytes ? kept_copy : own_copy;
     if (copy.size() < bytes) copy.resize(bytes);
     const TPixelView piece{copy.data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
+    // Whole 4-byte moves but for each row's last pixel, which may end the
+    // bitmap: on the way back the byte a move puts past a pixel is written
+    // over by the next pixel's.
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* from = bits.View.Row(r.top + y) + 3 * size_t(r.left);
       uint8_t* to = piece.Row(y);
-      for (int32_t x = 0; x < w; ++x, from += 3, to += 4) {
-        std::memcpy(to, from, 3);
-        to[3] = 255;
+      for (int32_t x = 0; x < w - 1; ++x, from += 3, to += 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from, 4);
+        pixel |= 0xFF000000u;
+        std::memcpy(to, &pixel, 4);
       }
+      std::memcpy(to, from, 3);
+      to[3] = 255;
     }
     work(piece, left, top);
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* from = piece.Row(y);
       uint8_t* to = bits.View.Row(r.top + y) + 3 * size_t(r.left);
-      for (int32_t x = 0; x < w; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
+      for (int32_t x = 0; x < w - 1; ++x, from += 4, to += 3) std::memcpy(to, from, 4);
+      std::memcpy(to, from, 3);
     }
   }
   return true;

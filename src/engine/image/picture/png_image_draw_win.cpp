@@ -324,7 +324,8 @@ bool TPngImage::KernelSource(TPngImagePtr& holder, TPictureSource& source) {
 bool TPngImage::ConvertWindow(const TDrawRequest& request, const TPixelView& view) {
   const int32_t w = request.Source.Width, h = request.Source.Height;
   // Black and transparent where the window leaves the picture.
-  for (int32_t y = 0; y < h; ++y) std::memset(view.Row(y), 0, 4 * size_t(w));
+  if (WindowLeavesPicture(request.Source, Width(), Height()))
+    for (int32_t y = 0; y < h; ++y) std::memset(view.Row(y), 0, 4 * size_t(w));
   TPngImagePtr holder;
   TPictureSource source;
   if (!KernelSource(holder, source)) return false;
