@@ -148,8 +148,15 @@ void TurnBottomUp(TDeviceBits& bits) {
   bits.View.Stride = -bits.View.Stride;
 }
 
+void RememberOrder(const TDeviceBits& bits, bool bottom_up) {
+  t_known_orders[t_next_known_order] = {bits.Bitmap, bits.View.Bits, bits.View.Width, bits.View.Height, bottom_up};
+  t_next_known_order = (t_next_known_order + 1) % kKnownOrders;
+}
+
 // Settles the order of the rows from a visible pixel off the middle row;
-// when every visible row is the middle one, the order does not matter.
+// when every visible row is the middle one, the order does not matter. The
+// sections of the engine's own images are top-down; their DCs are looked up
+// (under the registry's lock) only when the section is not known yet.
 void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
   if (bits.OrientationKnown) return;
   for (const TKnownOrder& known : t_known_orders)
@@ -158,12 +165,16 @@ void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
       bits.OrientationKnown = true;
       return;
     }
+  if (ImageOfDc(dc)) {
+    RememberOrder(bits, false);
+    bits.OrientationKnown = true;
+    return;
+  }
   for (const RECT& r : rects)
     for (LONG y = r.top; y < r.bottom; ++y) {
       if (y == bits.View.Height - 1 - y || r.left >= r.right) continue;
       const bool bottom_up = StoredBottomUp(dc, bits, r.left, y);
-      t_known_orders[t_next_known_order] = {bits.Bitmap, bits.View.Bits, bits.View.Width, bits.View.Height, bottom_up};
-      t_next_known_order = (t_next_known_order + 1) % kKnownOrders;
+      RememberOrder(bits, bottom_up);
       if (bottom_up) TurnBottomUp(bits);
       bits.OrientationKnown = true;
       return;
@@ -196,7 +207,7 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
                section.dsBm.bmWidthBytes, depth == 32 ? TPixelLayout::Bgra32 : TPixelLayout::Bgr24};
   bits.Offset = {viewport.x - window.x, viewport.y - window.y};
   bits.Bitmap = bitmap;
-  bits.OrientationKnown = ImageOfDc(dc) != nullptr;
+  bits.OrientationKnown = false;
   return true;
 }
 
