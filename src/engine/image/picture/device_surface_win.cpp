@@ -221,10 +221,6 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
   if (!VisibleRects(dc, bits, device, rects)) return false;
   GdiFlush();
   SettleOrientation(dc, bits, rects);
-  // The 32-bit copies of 24-bit pieces: small ones in the thread's own
-  // block, kept between draws so that icons draw without allocating.
-  constexpr size_t kKeptCopyBytes = 256 * 1024;
-  thread_local std::vector<uint8_t> kept_copy;
   std::vector<uint8_t> own_copy;
   for (const RECT& r : rects) {
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
@@ -237,6 +233,11 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
     }
     // 24-bit bitmaps: the composition works on an opaque 32-bit copy whose
     // colours go back.
+    // The 32-bit copies of 24-bit pieces: small ones in the thread's own
+    // block, kept between draws so that icons draw without allocating
+    // (declared here: every pass by a thread-local costs a look-up).
+    constexpr size_t kKeptCopyBytes = 256 * 1024;
+    thread_local std::vector<uint8_t> kept_copy;
     const size_t bytes = 4 * size_t(w) * size_t(h);
     std::vector<uint8_t>& copy = bytes <= kKeptCopyBytes ? kept_copy : own_copy;
     if (copy.size() < bytes) copy.resize(bytes);
