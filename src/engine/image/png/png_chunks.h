@@ -65,7 +65,8 @@ struct TPngBuffer {
   }
 };
 
-// Every class below but TChunktEXt holds one chunk type only, its kType.
+// A chunk of any type; each known class derived from it holds one type
+// only, its kType (TChunktEXt, base of TChunkzTXt, excepted).
 class TChunk {
  public:
   explicit TChunk(TPngChunkType type) : type_(type) {}
