@@ -148,8 +148,15 @@ void TurnBottomUp(TDeviceBits& bits) {
   bits.View.Stride = -bits.View.Stride;
 }
 
+void RememberOrder(const TDeviceBits& bits, bool bottom_up) {
+  t_known_orders[t_next_known_order] = {bits.Bitmap, bits.View.Bits, bits.View.Width, bits.View.Height, bottom_up};
+  t_next_known_order = (t_next_known_order + 1) % kKnownOrders;
+}
+
 // Settles the order of the rows from a visible pixel off the middle row;
-// when every visible row is the middle one, the order does not matter.
+// when every visible row is the middle one, the order does not matter. The
+// sections of the engine's own images are top-down; their DCs are looked up
+// (under the registry's lock) only when the section is not known yet.
 void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
   if (bits.OrientationKnown) return;
   for (const TKnownOrder& known : t_known_orders)
@@ -158,12 +165,16 @@ void SettleOrientation(HDC dc, TDeviceBits& bits, const TRectList& rects) {
       bits.OrientationKnown = true;
       return;
     }
+  if (ImageOfDc(dc)) {
+    RememberOrder(bits, false);
+    bits.OrientationKnown = true;
+    return;
+  }
   for (const RECT& r : rects)
     for (LONG y = r.top; y < r.bottom; ++y) {
       if (y == bits.View.Height - 1 - y || r.left >= r.right) continue;
       const bool bottom_up = StoredBottomUp(dc, bits, r.left, y);
-      t_known_orders[t_next_known_order] = {bits.Bitmap, bits.View.Bits, bits.View.Width, bits.View.Height, bottom_up};
-      t_next_known_order = (t_next_known_order + 1) % kKnownOrders;
+      RememberOrder(bits, bottom_up);
       if (bottom_up) TurnBottomUp(bits);
       bits.OrientationKnown = true;
       return;
@@ -196,7 +207,7 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
                section.dsBm.bmWidthBytes, depth == 32 ? TPixelLayout::Bgra32 : TPixelLayout::Bgr24};
   bits.Offset = {viewport.x - window.x, viewport.y - window.y};
   bits.Bitmap = bitmap;
-  bits.OrientationKnown = ImageOfDc(dc) != nullptr;
+  bits.OrientationKnown = false;
   return true;
 }
 
@@ -210,7 +221,7 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
   if (!VisibleRects(dc, bits, device, rects)) return false;
   GdiFlush();
   SettleOrientation(dc, bits, rects);
-  std::vector<uint8_t> copy;
+  std::vector<uint8_t> own_copy;
   for (const RECT& r : rects) {
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) continue;
@@ -222,21 +233,36 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
     }
     // 24-bit bitmaps: the composition works on an opaque 32-bit copy whose
     // colours go back.
-    copy.resize(4 * size_t(w) * size_t(h));
+    // The 32-bit copies of 24-bit pieces: small ones in the thread's own
+    // block, kept between draws so that icons draw without allocating
+    // (declared here: every pass by a thread-local costs a look-up).
+    constexpr size_t kKeptCopyBytes = 256 * 1024;
+    thread_local std::vector<uint8_t> kept_copy;
+    const size_t bytes = 4 * size_t(w) * size_t(h);
+    std::vector<uint8_t>& copy = bytes <= kKeptCopyBytes ? kept_copy : own_copy;
+    if (copy.size() < bytes) copy.resize(bytes);
     const TPixelView piece{copy.data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
+    // Whole 4-byte moves but for each row's last pixel, which may end the
+    // bitmap: on the way back the byte a move puts past a pixel is written
+    // over by the next pixel's.
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* from = bits.View.Row(r.top + y) + 3 * size_t(r.left);
       uint8_t* to = piece.Row(y);
-      for (int32_t x = 0; x < w; ++x, from += 3, to += 4) {
-        std::memcpy(to, from, 3);
-        to[3] = 255;
+      for (int32_t x = 0; x < w - 1; ++x, from += 3, to += 4) {
+        uint32_t pixel;
+        std::memcpy(&pixel, from, 4);
+        pixel |= 0xFF000000u;
+        std::memcpy(to, &pixel, 4);
       }
+      std::memcpy(to, from, 3);
+      to[3] = 255;
     }
     work(piece, left, top);
     for (int32_t y = 0; y < h; ++y) {
       const uint8_t* from = piece.Row(y);
       uint8_t* to = bits.View.Row(r.top + y) + 3 * size_t(r.left);
-      for (int32_t x = 0; x < w; ++x, from += 4, to += 3) std::memcpy(to, from, 3);
+      for (int32_t x = 0; x < w - 1; ++x, from += 4, to += 3) std::memcpy(to, from, 4);
+      std::memcpy(to, from, 3);
     }
   }
   return true;

@@ -22,9 +22,9 @@ bool IsAlphaPreservingSurface(HDC dc);
 // mode, no world transform).
 // The device does not tell whether a section's rows are stored top-down or
 // bottom-up (the size it reports is positive either way), so the rows are
-// taken top-down until ForEachVisiblePiece has asked the device (the
-// sections of the engine's own images are known to be top-down, and the
-// answer for a section is kept for its next draws).
+// taken top-down until ForEachVisiblePiece has settled it (the sections of
+// the engine's own images are known to be top-down, others are asked of the
+// device, and the answer for a section is kept for its next draws).
 struct TDeviceBits {
   TPixelView View;  // the whole bitmap, top row first (negative stride for bottom-up bitmaps)
   POINT Offset{};   // device position = logical position + Offset

@@ -60,18 +60,22 @@ class TWindowBuffer {
  public:
   explicit TWindowBuffer(size_t bytes) {
     constexpr size_t kKeptBytes = 256 * 1024;
-    thread_local std::unique_ptr<uint8_t[]> kept;
-    thread_local size_t kept_size = 0;
-    thread_local bool kept_in_use = false;
-    if (bytes <= kKeptBytes && !kept_in_use) {
-      if (kept_size < bytes) {
-        kept.reset(new (std::nothrow) uint8_t[bytes]);
-        kept_size = kept ? bytes : 0;
+    // One thread-local object: each is looked up apart on every draw.
+    struct TKept {
+      std::unique_ptr<uint8_t[]> Block;
+      size_t Size = 0;
+      bool InUse = false;
+    };
+    thread_local TKept kept;
+    if (bytes <= kKeptBytes && !kept.InUse) {
+      if (kept.Size < bytes) {
+        kept.Block.reset(new (std::nothrow) uint8_t[bytes]);
+        kept.Size = kept.Block ? bytes : 0;
       }
-      if (kept) {
-        data_ = kept.get();
-        in_use_ = &kept_in_use;
-        kept_in_use = true;
+      if (kept.Block) {
+        data_ = kept.Block.get();
+        in_use_ = &kept.InUse;
+        kept.InUse = true;
         return;
       }
     }
@@ -265,6 +269,12 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
   return true;
 }
 
+bool TPngImage::BlendsOwnPixels(uint8_t alpha, bool gray) const {
+  uint32_t key = 0;
+  return picture_.Is32Bit() && !gray && (alpha == 255 || picture_.AlphaMode == TPngAlphaMode::Premultiplied) &&
+         !DrawingKey(key);
+}
+
 uint32_t TPngImage::KeyColour(const TChunktRNS& trns) const {
   const uint8_t type = picture_.Header()->ColorType;
   const uint32_t key = trns.TransparentColor;
@@ -314,7 +324,8 @@ bool TPngImage::KernelSource(TPngImagePtr& holder, TPictureSource& source) {
 bool TPngImage::ConvertWindow(const TDrawRequest& request, const TPixelView& view) {
   const int32_t w = request.Source.Width, h = request.Source.Height;
   // Black and transparent where the window leaves the picture.
-  for (int32_t y = 0; y < h; ++y) std::memset(view.Row(y), 0, 4 * size_t(w));
+  if (WindowLeavesPicture(request.Source, Width(), Height()))
+    for (int32_t y = 0; y < h; ++y) std::memset(view.Row(y), 0, 4 * size_t(w));
   TPngImagePtr holder;
   TPictureSource source;
   if (!KernelSource(holder, source)) return false;
@@ -415,7 +426,8 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
     TComposeParams params;
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
-    if (own_pixels && picture_.Is32Bit()) {
+    if (BlendsOwnPixels(request.Alpha, request.Gray)) {
+      params.Premultiplied = premultiplied;
       if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_),
                         psfDefault, params))
         return;

@@ -44,12 +44,12 @@ TWindowComposition TPngImage::TWindowComposer::For(int32_t src_width, int32_t sr
       break;
     case TDrawPath::OnePixel:
     case TDrawPath::Device: {
-      uint32_t key = 0;
-      const bool own_pixels = image_.picture_.AlphaMode == TPngAlphaMode::Premultiplied && !gray_ &&
-                              !image_.DrawingKey(key) && image_.picture_.Is32Bit();
-      if (!own_pixels) how.Source = &PremultipliedSource();
       how.Params.Alpha = alpha_;
       how.Params.Premultiplied = true;
+      if (image_.BlendsOwnPixels(alpha_, gray_))
+        how.Params.Premultiplied = image_.picture_.AlphaMode == TPngAlphaMode::Premultiplied;
+      else
+        how.Source = &PremultipliedSource();
       break;
     }
     case TDrawPath::Software:

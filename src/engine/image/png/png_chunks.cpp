@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr TPngChunkType kIHDR = {'I', 'H', 'D', 'R'}, kPLTE = {'P', 'L', 'T', 'E'}, kIDAT = {'I', 'D', 'A', 'T'},
-                        kIEND = {'I', 'E', 'N', 'D'}, ktRNS = {'t', 'R', 'N', 'S'}, kgAMA = {'g', 'A', 'M', 'A'},
-                        kpHYs = {'p', 'H', 'Y', 's'}, ktIME = {'t', 'I', 'M', 'E'}, ktEXt = {'t', 'E', 'X', 't'},
-                        kzTXt = {'z', 'T', 'X', 't'};
+constexpr TPngChunkType kIHDR = TChunkIHDR::kType, kPLTE = TChunkPLTE::kType, kIDAT = TChunkIDAT::kType,
+                        kIEND = TChunkIEND::kType, ktRNS = TChunktRNS::kType, kgAMA = TChunkgAMA::kType,
+                        kpHYs = TChunkpHYs::kType, ktIME = TChunktIME::kType, ktEXt = {'t', 'E', 'X', 't'},
+                        kzTXt = TChunkzTXt::kType;
 
 uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
@@ -428,13 +428,26 @@ TChunk& TPNGList::Insert(size_t index, std::unique_ptr<TChunk> chunk) {
   if (chunk->IsCritical() && !building_)
     RaisePng<EPngInvalidChunk>(u"Critical PNG chunks can be added only while the image is built.");
   if (index > chunks_.size()) index = chunks_.size();
-  return **chunks_.insert(chunks_.begin() + std::ptrdiff_t(index), std::move(chunk));
+  TChunk& added = **chunks_.insert(chunks_.begin() + std::ptrdiff_t(index), std::move(chunk));
+  FindHeader();
+  return added;
 }
 
 void TPNGList::Delete(size_t index) {
   if (index < chunks_.size()) chunks_.erase(chunks_.begin() + std::ptrdiff_t(index));
+  FindHeader();
 }
 
-TChunkIHDR* TPNGList::Header() const {
-  return chunks_.empty() ? nullptr : dynamic_cast<TChunkIHDR*>(chunks_.front().get());
+TPNGList& TPNGList::operator=(TPNGList&& other) noexcept {
+  if (this == &other) return *this;
+  chunks_ = std::move(other.chunks_);
+  building_ = other.building_;
+  other.chunks_.clear();
+  FindHeader();
+  other.FindHeader();
+  return *this;
+}
+
+void TPNGList::FindHeader() {
+  header_ = chunks_.empty() ? nullptr : dynamic_cast<TChunkIHDR*>(chunks_.front().get());
 }

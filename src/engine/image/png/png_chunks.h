@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/image/png/png_format.h"
@@ -64,6 +65,8 @@ struct TPngBuffer {
   }
 };
 
+// A chunk of any type; each known class derived from it holds one type
+// only, its kType (TChunktEXt, base of TChunkzTXt, excepted).
 class TChunk {
  public:
   explicit TChunk(TPngChunkType type) : type_(type) {}
@@ -88,6 +91,7 @@ class TChunk {
 
 class TChunkIHDR : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'I', 'H', 'D', 'R'};
   TChunkIHDR();
   ~TChunkIHDR() override;
 
@@ -132,6 +136,7 @@ class TChunkIHDR : public TChunk {
 
 class TChunkPLTE : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'P', 'L', 'T', 'E'};
   TChunkPLTE();
   int Count = 0;
   TPngRgbQuad Entries[256]{};  // Red, Green, Blue as in the file; Reserved 0
@@ -143,6 +148,7 @@ class TChunkPLTE : public TChunk {
 // chunk's end). Types 0 and 2: one key colour, as samples of the file's depth.
 class TChunktRNS : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'t', 'R', 'N', 'S'};
   TChunktRNS();
   int Count = 0;                 // entries held (type 3)
   uint8_t Alpha[256];            // type 3: alpha per index
@@ -164,6 +170,7 @@ class TChunktRNS : public TChunk {
 
 class TChunkgAMA : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'g', 'A', 'M', 'A'};
   TChunkgAMA();
   uint32_t Gamma = 100000;  // the file's gamma × 100000 (45455 for 1/2.2)
   bool LoadData(const uint8_t* data, size_t size, const TPNGList& list) override;
@@ -172,6 +179,7 @@ class TChunkgAMA : public TChunk {
 
 class TChunkpHYs : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'p', 'H', 'Y', 's'};
   TChunkpHYs();
   uint32_t PixelsPerUnitX = 0, PixelsPerUnitY = 0;
   uint8_t Unit = 0;  // 1 = metre
@@ -181,6 +189,7 @@ class TChunkpHYs : public TChunk {
 
 class TChunktIME : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'t', 'I', 'M', 'E'};
   TChunktIME();
   uint16_t Year = 0;
   uint8_t Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
@@ -209,6 +218,7 @@ class TChunktEXt : public TChunk {
 // A compressed text chunk; its text is inflated on load (up to kMaxPngTextBytes).
 class TChunkzTXt : public TChunktEXt {
  public:
+  static constexpr TPngChunkType kType{'z', 'T', 'X', 't'};
   TChunkzTXt();
   bool LoadData(const uint8_t* data, size_t size, const TPNGList& list) override;
   void SaveData(std::vector<uint8_t>& out, const TChunkIHDR& header) const override;
@@ -218,6 +228,7 @@ class TChunkzTXt : public TChunktEXt {
 // Decode fills the header's layout from it.
 class TChunkIDAT : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'I', 'D', 'A', 'T'};
   TChunkIDAT();
   std::vector<uint8_t> Run;  // the first IDAT's data and CRC, then further IDAT chunks whole
   uint32_t FirstLength = 0;  // data length of the first IDAT
@@ -231,6 +242,7 @@ class TChunkIDAT : public TChunk {
 
 class TChunkIEND : public TChunk {
  public:
+  static constexpr TPngChunkType kType{'I', 'E', 'N', 'D'};
   TChunkIEND();
   void SaveData(std::vector<uint8_t>& out, const TChunkIHDR& header) const override;
 };
@@ -243,8 +255,8 @@ std::unique_ptr<TChunk> CreateChunk(const TPngChunkType& type);
 class TPNGList {
  public:
   TPNGList() = default;
-  TPNGList(TPNGList&&) noexcept = default;
-  TPNGList& operator=(TPNGList&&) noexcept = default;
+  TPNGList(TPNGList&& other) noexcept { *this = std::move(other); }
+  TPNGList& operator=(TPNGList&& other) noexcept;
 
   size_t Count() const { return chunks_.size(); }
   TChunk& Item(size_t index) const { return *chunks_[index]; }
@@ -253,22 +265,33 @@ class TPNGList {
   // Inserts before `index`, under the same rule.
   TChunk& Insert(size_t index, std::unique_ptr<TChunk> chunk);
   void Delete(size_t index);
-  void Clear() { chunks_.clear(); }
+  void Clear() {
+    chunks_.clear();
+    header_ = nullptr;
+  }
 
   bool Building() const { return building_; }
   void SetBuilding(bool building) { building_ = building; }
 
-  TChunkIHDR* Header() const;
-  // The first chunk of class T, or null.
+  // The first chunk when it is the header, else null.
+  TChunkIHDR* Header() const { return header_; }
+  // The first chunk of class T, or null. Drawing asks for chunks on every
+  // draw: a class of one chunk type is looked for by its type first.
   template <class T>
   T* Find() const {
-    for (const auto& c : chunks_)
+    for (const auto& c : chunks_) {
+      if constexpr (requires { T::kType; })
+        if (c->Type() != T::kType) continue;
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
     return nullptr;
   }
 
  private:
+  void FindHeader();
+
   std::vector<std::unique_ptr<TChunk>> chunks_;
+  TChunkIHDR* header_ = nullptr;  // the first chunk's, kept by every change of the list
   bool building_ = false;
 };
 

@@ -25,6 +25,36 @@ TEST(PngChunks, CriticalChunksAreAddedOnlyWhileBuilding) {
   EXPECT_NE(list.Find<TChunktEXt>(), nullptr);
 }
 
+TEST(PngChunks, TheHeaderAndChunksAreFoundAfterEveryChange) {
+  TPNGList list;
+  list.SetBuilding(true);
+  list.Add(std::make_unique<TChunk>(TChunktRNS::kType));  // a raw chunk of a known type
+  list.Add(CreateChunk({'z', 'T', 'X', 't'}));
+  EXPECT_EQ(list.Header(), nullptr);
+  EXPECT_EQ(list.Find<TChunktRNS>(), nullptr);
+  EXPECT_EQ(list.Find<TChunktEXt>(), &list.Item(1));  // a subclass of another type
+  TChunk& trns = list.Add(CreateChunk(TChunktRNS::kType));
+  EXPECT_EQ(list.Find<TChunktRNS>(), &trns);
+  TChunk& header = list.Insert(0, std::make_unique<TChunkIHDR>());
+  EXPECT_EQ(list.Header(), &header);
+  list.Insert(1, std::make_unique<TChunkIHDR>());  // not first: not the header
+  EXPECT_EQ(list.Header(), &header);
+  TPNGList moved(std::move(list));
+  EXPECT_EQ(moved.Header(), &header);
+  EXPECT_EQ(list.Header(), nullptr);  // NOLINT: the list moved from is empty
+  list = std::move(moved);
+  TPNGList& same = list;
+  list = std::move(same);
+  EXPECT_EQ(list.Header(), &header);
+  list.Delete(0);
+  EXPECT_NE(list.Header(), nullptr);  // the second header moved up
+  list.Delete(0);
+  EXPECT_EQ(list.Header(), nullptr);
+  list.Insert(0, std::make_unique<TChunkIHDR>());
+  list.Clear();
+  EXPECT_EQ(list.Header(), nullptr);
+}
+
 TEST(PngChunks, KnownTypesMakeTheirClasses) {
   EXPECT_NE(dynamic_cast<TChunkzTXt*>(CreateChunk({'z', 'T', 'X', 't'}).get()), nullptr);
   EXPECT_NE(dynamic_cast<TChunktIME*>(CreateChunk({'t', 'I', 'M', 'E'}).get()), nullptr);
