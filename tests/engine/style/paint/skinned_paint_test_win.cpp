@@ -549,8 +549,11 @@ TEST_F(SkinnedPaint, AtAScaleBelow100TheMouseReachesTheUnscaledPoint) {
     int32_t scale;
     TPoint at, reached;
   };
-  // Left of the window (the mouse captured) the position stays negative.
-  const TCase cases[] = {{50, {10, 10}, {20, 20}}, {50, {149, 99}, {298, 198}}, {30, {-10, 3}, {-33, 10}}};
+  // Left of the window (the mouse captured) the position stays negative;
+  // an unscaled position beyond 16 bits arrives whole.
+  const TCase cases[] = {{50, {10, 10}, {20, 20}},       {50, {149, 99}, {298, 198}},
+                         {30, {-10, 3}, {-33, 10}},      {50, {20000, 10}, {40000, 20}},
+                         {30, {10, -15000}, {33, -50000}}};
   for (const TCase& c : cases) {
     panel->AllSkin()->SetDrawValue(1, c.scale);
     down.points.clear();
