@@ -10,6 +10,7 @@
 
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
+#include "support/real_windows_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
@@ -18,14 +19,6 @@
 #include "vcl/panels.h"
 
 namespace {
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 // 25 panels and 25 labels on a grid; `skinned` makes the panels
 // translucent TRdPanels, else framework TPanels.

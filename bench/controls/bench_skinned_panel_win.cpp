@@ -15,6 +15,7 @@
 
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
+#include "support/real_windows_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/controls/window_pos_hook_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
@@ -24,14 +25,6 @@
 #include "vcl/std_controls.h"
 
 namespace {
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 // A real paint of the whole window, asked of the platform directly so that
 // no engine cache is touched by the asking.

@@ -4,7 +4,10 @@
 #include <tlhelp32.h>
 
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "rtl/wide_string.h"
 
@@ -154,4 +157,22 @@ WineVersionFor::WineVersionFor(const String& exeName, const wchar_t* version)
 
 WineVersionFor::~WineVersionFor() {
   if (written_) RegDeleteTreeW(HKEY_CURRENT_USER, WideCStr(key_));
+}
+
+ProbeReport RunProbeAs(const String& probe, const String& run_name, const wchar_t* wine_version) {
+  TempFolder temp;
+  const String exe = temp.path() + u"\\" + run_name;
+  if (!CopyFileW(WideCStr(TestProgramFolder() + probe), WideCStr(exe), FALSE)) return {"the probe was not copied", {}};
+  const WineVersionFor setting(run_name, wine_version);
+  if (wine_version && !setting.written()) return {"Wine's version setting was not written", {}};
+  const String report_file = temp.path() + u"\\report.txt";
+  ChildProcess run(exe, u"\"" + report_file + u"\"");
+  if (!run.started()) return {"the probe did not start", {}};
+  // A minute is what only a hang takes, even on a loaded machine.
+  if (!run.WaitForExit(60000)) return {"the probe did not end", {}};
+  std::ifstream in(std::filesystem::path(WideCStr(report_file)), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const DWORD code = run.ExitCode();
+  return {code == 0 ? std::string() : "the probe ended with " + std::to_string(code), text.str()};
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <set>
+#include <string>
 #include <vector>
 
 #include "rtl/ustring.h"
@@ -82,3 +83,13 @@ class WineVersionFor {
   String key_;
   bool written_ = false;
 };
+
+// What a probe program wrote to the report file it was given.
+struct ProbeReport {
+  std::string failure;  // empty when it ran and ended with exit code 0
+  std::string text;
+};
+// Runs a copy of `probe` (a path below TestProgramFolder()) named
+// `run_name` in a scratch folder, Wine telling it `wine_version` (nullptr:
+// Wine's default), with the quoted path of its report file as argument.
+ProbeReport RunProbeAs(const String& probe, const String& run_name, const wchar_t* wine_version);

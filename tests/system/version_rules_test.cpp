@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "rtl/wide_string.h"
 #include "support/folders_and_processes.h"
 
@@ -28,22 +24,10 @@ class VersionRules : public testing::TestWithParam<VersionCase> {};
 TEST_P(VersionRules, HoldOnTheVersionWineReports) {
   if (!RunningUnderWine()) GTEST_SKIP() << "needs Wine's per-program Windows version";
   const VersionCase& c = GetParam();
-  TempFolder temp;
-  const String exeName = u"rd_probe_" + Utf8ToString(c.name) + u".exe";
-  const String exe = temp.path() + u"\\" + exeName;
-  ASSERT_TRUE(CopyFileW(WideCStr(TestProgramFolder() + u"system_version_probe.exe"), WideCStr(exe), FALSE));
-  const WineVersionFor setting(exeName, c.wineVersion);
-  ASSERT_TRUE(setting.written() || !c.wineVersion);
-
-  const String reportFile = temp.path() + u"\\report.txt";
-  ChildProcess probe(exe, u"\"" + reportFile + u"\"");
-  ASSERT_TRUE(probe.started());
-  ASSERT_TRUE(probe.WaitForExit(30000));
-  EXPECT_EQ(probe.ExitCode(), 0u);
-  std::ifstream in(std::filesystem::path(WideCStr(reportFile)), std::ios::binary);
-  std::stringstream report;
-  report << in.rdbuf();
-  EXPECT_EQ(report.str(), c.report);
+  const ProbeReport run =
+      RunProbeAs(u"system_version_probe.exe", u"rd_probe_" + Utf8ToString(c.name) + u".exe", c.wineVersion);
+  EXPECT_EQ(run.failure, "");
+  EXPECT_EQ(run.text, c.report);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -54,7 +54,6 @@ TEST(ProductLocator, Windows2000ReadsWithoutTheViewFlag) {
   if (!RunningUnderWine()) GTEST_SKIP() << "needs Wine's per-program Windows version";
   const ScopedUninstallEntry narrow(kStandardEditionKey, u"C:\\Systavo32");
   const ScopedUninstallEntry wide(kStandardEditionKey, u"C:\\Systavo64", KEY_WOW64_64KEY);
-  TempFolder temp;
   const struct {
     const char16_t* exe_name;
     const wchar_t* wine_version;
@@ -62,14 +61,9 @@ TEST(ProductLocator, Windows2000ReadsWithoutTheViewFlag) {
   } cases[] = {{u"rd_locator_default.exe", nullptr, "C:\\Systavo32\\"},
                {u"rd_locator_win2k.exe", L"win2k", "C:\\Systavo64\\"}};
   for (const auto& c : cases) {
-    const String exe = temp.path() + u"\\" + c.exe_name;
-    ASSERT_TRUE(CopyFileW(WideCStr(TestProgramFolder() + u"tool_fixture\\locator_probe.exe"), WideCStr(exe), FALSE));
-    const WineVersionFor setting(c.exe_name, c.wine_version);
-    const String report = temp.path() + u"\\found.txt";
-    ChildProcess probe(exe, u"\"" + report + u"\"");
-    ASSERT_TRUE(probe.started());
-    ASSERT_TRUE(probe.WaitForExit(30000));
-    EXPECT_EQ(ReadBytes(report), c.found) << StringToUtf8(c.exe_name);
+    const ProbeReport run = RunProbeAs(u"tool_fixture\\locator_probe.exe", c.exe_name, c.wine_version);
+    EXPECT_EQ(run.failure, "") << StringToUtf8(c.exe_name);
+    EXPECT_EQ(run.text, c.found) << StringToUtf8(c.exe_name);
   }
 }
 

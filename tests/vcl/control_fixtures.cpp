@@ -1,7 +1,5 @@
 #include "control_fixtures.h"
 
-#include "vcl/handle_owners.h"
-
 TestHost::TestHost(EventLog* log, int width, int height) : TCustomControl(nullptr), log(log) {
   SetBounds(40, 40, width, height);
   SetColor(clWhite);
@@ -87,17 +85,4 @@ void PaintedWindow::Paint() {
 bool PaintedWindow::DoMouseWheel(TShiftState, int32_t delta, TPoint) {
   if (log) log->push_back(StringToUtf8(Name()) + ":wheel " + std::to_string(delta));
   return handles_wheel;
-}
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-void CaptureWindow(TWinControl& window, DibSurface& surface) {
-  TWindowDC dc(window.Handle());
-  BitBlt(surface.dc(), 0, 0, surface.width(), surface.height(), dc.Handle(), 0, 0, SRCCOPY);
 }

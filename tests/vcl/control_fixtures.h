@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/dib_surface.h"
+#include "support/real_windows_win.h"
 #include "vcl/custom_controls.h"
 #include "vcl/label.h"
 
@@ -95,10 +96,5 @@ struct LinkHover : TObject {
     font.SetStyle(font.Style() - TFontStyles{fsUnderline});
   }
 };
-
-// Delivers the messages waiting for this thread's windows.
-void PumpMessages();
-// Reads the window's pixels back from the screen into `surface`.
-void CaptureWindow(TWinControl& window, DibSurface& surface);
 // "x,y" of a point, for readable logs.
 std::string PointText(int32_t x, int32_t y);

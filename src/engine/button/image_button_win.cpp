@@ -6,6 +6,7 @@
 #include "engine/image/design/design_rect.h"
 #include "engine/image/rdg/rdg_image_win.h"
 #include "engine/style/controls/auto_align_win.h"
+#include "engine/style/controls/container_mouse_win.h"
 #include "engine/style/controls/edge_positions_win.h"
 #include "engine/support/rd_timer.h"
 #include "rtl/scoped_flag.h"
@@ -514,7 +515,7 @@ void TRdImageButton::Dispatch(TMessage& message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
-      last_mouse_ = PointFromLParam(message.LParam);
+      last_mouse_ = MouseMessagePos(*this, message);
       break;
     case CM_HINTSHOW:
       CMHintShow(message);

@@ -14,6 +14,7 @@
 
 #include "engine/button/image_button_win.h"
 #include "engine/engine_startup.h"
+#include "engine/style/controls/container_mouse_win.h"
 #include "rtl/exceptions.h"
 #include "support/engine_form_test_win.h"
 #include "test_pictures_win.h"
@@ -239,6 +240,19 @@ TEST_F(ImageButtonMouse, AnErrorOfTheMouseDownHandlerGivesWayToTheFirstError) {
   // Alone, the handler's error comes out.
   b->CheckBoxBeforeClick = {};
   EXPECT_THROW(b->MouseDown(mbLeft, {ssLeft}, 50, 15), EInvalidOperation);
+}
+
+TEST_F(ImageButtonMouse, TheIconOfAButtonWiderThan16BitsTakesItsClick) {
+  TRdImageButton* b = MakeButton(false);
+  b->SetBounds(20, 20, 40000, 30);
+  TEventLog log;
+  log.Watch(*b);
+  // Handed over as a windowless container hands it to its child.
+  const TPoint icon = Centre(b->GetIconRect());
+  ASSERT_GT(icon.X, 32767);
+  DispatchMouse(*b, kDown, MK_LBUTTON, icon);
+  DispatchMouse(*b, kUp, 0, icon);
+  EXPECT_EQ(log.text, "down icon up");
 }
 
 TEST_F(ImageButtonMouse, APointLeftOfOrAboveTheButtonIsNoHit) {

@@ -10,14 +10,8 @@
 
 namespace {
 
-// The mouse message being dispatched, with its full position. Main thread
-// only, like the controls; none at rest.
-struct TMouseDispatch {
-  const TControl* control;
-  LPARAM lparam;  // the position as the message carries it
-  TPoint point;
-};
-const TMouseDispatch* g_dispatch = nullptr;
+// The record in force. Main thread only, like the controls; none at rest.
+const TMousePosRecord* g_record = nullptr;
 
 // The control of a windowless tree that sits in its window's control list.
 TControl* TopOfTree(TControl* control) {
@@ -27,25 +21,28 @@ TControl* TopOfTree(TControl* control) {
 
 }  // namespace
 
+TMousePosRecord::TMousePosRecord(const TControl& control, LPARAM lparam, std::optional<TPoint> point)
+    : control_(&control), lparam_(lparam), point_(point.value_or(TPoint{})), before_(g_record),
+      active_(point.has_value()) {
+  if (active_) g_record = this;
+}
+
+TMousePosRecord::~TMousePosRecord() {
+  if (active_) g_record = before_;
+}
+
 LRESULT DispatchMouse(TControl& control, UINT msg, WPARAM wparam, TPoint point) {
   const LPARAM lparam = PointToLParam(point);
-  const TMouseDispatch record{&control, lparam, point};
-  struct TRestore {
-    const TMouseDispatch* before;
-    ~TRestore() { g_dispatch = before; }
-  } restore{g_dispatch};
-  g_dispatch = &record;
+  const TMousePosRecord record(control, lparam, point);
   return control.Perform(msg, wparam, lparam);
 }
 
 TPoint MouseMessagePos(const TControl& control, const TMessage& message) {
-  // Only for the dispatched position: a handler may send its control
+  // Only for the recorded position: a handler may send its control
   // another mouse message meanwhile. (Not by the message's number, which
   // the framework may change on the way: a double click becomes a press
   // for a control that takes none.)
-  if (g_dispatch && g_dispatch->control == &control && g_dispatch->lparam == message.LParam) {
-    return g_dispatch->point;
-  }
+  if (g_record && g_record->control_ == &control && g_record->lparam_ == message.LParam) return g_record->point_;
   return TControlAccess::MousePosition(control, message);
 }
 

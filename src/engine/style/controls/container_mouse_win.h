@@ -6,8 +6,9 @@
 // coordinates. A message's 16-bit halves cannot hold the positions of a
 // control wider or taller than 32767 pixels, so every such hand-over goes
 // through DispatchMouse, which keeps the full position beside the message
-// for the receiver's handlers; halves are always read signed, so that a
-// point left of or above a control stays outside it.
+// (TMousePosRecord) for the receiver's handlers; a control drawn scaled
+// keeps its unscaled position there the same way. Halves are always read
+// signed, so that a point left of or above a control stays outside it.
 //
 // The engine's versions of the framework's mouse operations
 // (vcl/replaceable.h):
@@ -24,6 +25,8 @@
 //   DispatchMouse(*child, WM_LBUTTONDOWN, MK_LBUTTON, {35000, 10});
 //   // in the child's handler: MouseMessagePos(*child, message) == (35000, 10)
 
+#include <optional>
+
 #include "vcl/control.h"
 #include "vcl/messages.h"
 
@@ -33,13 +36,37 @@ class TWinControl;
 // receiver's.
 inline bool IsWheelMessage(UINT msg) { return msg == WM_MOUSEWHEEL || msg == WM_MOUSEHWHEEL; }
 
+// For its lifetime, `point` is the full position of the mouse message
+// with `lparam` that `control` handles (for a message whose position was
+// worked out beyond what its 16-bit halves hold); none without a point.
+// Records nest: the one before is in force again afterwards, also on an
+// error. Lives on the stack of the message's handling:
+//
+//   const TMousePosRecord record(*this, message.LParam, full_point);
+//   TCustomControl::WndProc(message);
+class TMousePosRecord {
+ public:
+  TMousePosRecord(const TControl& control, LPARAM lparam, std::optional<TPoint> point);
+  ~TMousePosRecord();
+  TMousePosRecord(const TMousePosRecord&) = delete;
+  TMousePosRecord& operator=(const TMousePosRecord&) = delete;
+
+ private:
+  friend TPoint MouseMessagePos(const TControl& control, const TMessage& message);
+  const TControl* control_;
+  LPARAM lparam_;
+  TPoint point_;
+  const TMousePosRecord* before_;
+  bool active_;
+};
+
 // Sends the mouse message to `control` with `point` (its coordinates, or
 // the screen's for a wheel) packed into LParam, keeping the full point for
 // its handlers while it runs; returns the message's result. Dispatches
 // nest: the one before is in force again afterwards, also on an error.
 LRESULT DispatchMouse(TControl& control, UINT msg, WPARAM wparam, TPoint point);
-// The position of a mouse message for `control`: the dispatched point when
-// this message was dispatched to it; else, for a control beyond 16-bit
+// The position of a mouse message for `control`: the recorded point while
+// a record of this message for it is in force; else, for a control beyond 16-bit
 // coordinates, the cursor's; else the message's signed halves.
 TPoint MouseMessagePos(const TControl& control, const TMessage& message);
 // The control under a point of the screen: the framework's window there,

@@ -31,7 +31,7 @@ void TRdCustomControl::Loaded() {
 }
 
 void TRdCustomControl::WndProc(TMessage& message) {
-  skinned_.BeforeMessage(message);
+  const TMousePosRecord unscaled = skinned_.BeforeMessage(message);
   TCustomControl::WndProc(message);
 }
 

@@ -70,7 +70,7 @@ void TRdPanel::Loaded() {
 }
 
 void TRdPanel::WndProc(TMessage& message) {
-  skinned_.BeforeMessage(message);
+  const TMousePosRecord unscaled = skinned_.BeforeMessage(message);
   TPanel::WndProc(message);
 }
 

@@ -33,6 +33,9 @@ void TSkinnedWindow::Paint(TMessage& message, bool translucent_colours) {
   SkinnedPaint(control_, message, &skin);
 }
 
-void TSkinnedWindow::BeforeMessage(TMessage& message) { SkinnedWindowMessage(control_, message, all_skin_.get()); }
+TMousePosRecord TSkinnedWindow::BeforeMessage(TMessage& message) {
+  const std::optional<TPoint> unscaled = SkinnedWindowMessage(control_, message, all_skin_.get());
+  return TMousePosRecord(control_, message.LParam, unscaled);
+}
 
 TRect TSkinnedWindow::ClientRect(const TRect& framework) const { return ScaledClientRect(all_skin_.get(), framework); }

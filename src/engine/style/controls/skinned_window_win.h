@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/style/controls/container_mouse_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "vcl/win_control.h"
 
@@ -30,8 +31,13 @@ class TSkinnedWindow {
   // The paint message: double buffered, custom-painting for the call,
   // translucent when the skin draws it so or `translucent_colours`.
   void Paint(TMessage& message, bool translucent_colours);
-  // The skin's handling of a message before the control's own.
-  void BeforeMessage(TMessage& message);
+  // The skin's handling of a message before the control's own; keep what
+  // it returns while the control handles the message (the full unscaled
+  // position of a mouse message at a scale):
+  //
+  //   const TMousePosRecord unscaled = skinned_.BeforeMessage(message);
+  //   TCustomControl::WndProc(message);
+  TMousePosRecord BeforeMessage(TMessage& message);
   TRect ClientRect(const TRect& framework) const;
 
  private:

@@ -126,7 +126,7 @@ void TRdLayerForm::Loaded() {
 }
 
 void TRdLayerForm::WndProc(TMessage& message) {
-  skinned_.BeforeMessage(message);
+  const TMousePosRecord unscaled = skinned_.BeforeMessage(message);
   TForm::WndProc(message);
 }
 

@@ -72,11 +72,11 @@ int32_t UnscaledCoordinate(int32_t value, int32_t scale) {
   return static_cast<int32_t>(static_cast<int64_t>(value) * 100 / scale);
 }
 
-void SkinnedWindowMessage(TWinControl& control, TMessage& message, TRdSkinClass* skin) {
-  if (!skin) return;
+std::optional<TPoint> SkinnedWindowMessage(TWinControl& control, TMessage& message, TRdSkinClass* skin) {
+  if (!skin) return std::nullopt;
   switch (message.Msg) {
     case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED: PositionMessage(control, message, *skin); return;
+    case WM_WINDOWPOSCHANGED: PositionMessage(control, message, *skin); return std::nullopt;
     case CM_SYSCOLORCHANGE:
       skin->BackgroundStamp = 0;
       skin->PaintStamp = 0;
@@ -86,12 +86,13 @@ void SkinnedWindowMessage(TWinControl& control, TMessage& message, TRdSkinClass*
       } else if (control.HandleAllocated()) {
         InvalidateWindowArea(control.Handle(), nullptr, 0);
       }
-      return;
+      return std::nullopt;
     default: break;
   }
   const int32_t scale = skin->DrawScale();
-  if (scale == 100 || scale <= 0 || !ScaledMouseMessage(control, message.Msg)) return;
+  if (scale == 100 || scale <= 0 || !ScaledMouseMessage(control, message.Msg)) return std::nullopt;
   const TPoint window_point = PointFromLParam(message.LParam);
   const TPoint point{UnscaledCoordinate(window_point.X, scale), UnscaledCoordinate(window_point.Y, scale)};
   message.LParam = static_cast<LPARAM>(PointToLParam(point));
+  return point;
 }

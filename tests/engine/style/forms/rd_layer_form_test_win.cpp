@@ -11,16 +11,9 @@
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "support/composition_recorder.h"
+#include "support/real_windows_win.h"
 
 namespace {
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 class LayerForm : public testing::Test {
  protected:

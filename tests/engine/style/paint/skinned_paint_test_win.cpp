@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,8 +25,8 @@
 #include "support/dib_surface.h"
 #include "support/failing_allocation.h"
 #include "support/folders_and_processes.h"
+#include "support/real_windows_win.h"
 #include "vcl/forms.h"
-#include "vcl/handle_owners.h"
 #include "vcl/label.h"
 #include "vcl/std_controls.h"
 #include "vcl/win_geometry.h"
@@ -52,24 +49,11 @@ BOOL WINAPI RecordingInvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   return reinterpret_cast<decltype(&::InvalidateRect)>(g_platform_invalidate)(window, rect, erase);
 }
 
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 // 0xRRGGBB of a captured background pixel (the panel's coordinates).
 uint32_t BackgroundRgb(const TRdPanel& panel, int x, int y) {
   const uint8_t* row = panel.AllSkin()->Background()->GetPixelLine(y);
   const uint8_t* p = row + x * 4;
   return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
-
-void CaptureWindow(TWinControl& window, DibSurface& surface) {
-  TWindowDC dc(window.Handle());
-  BitBlt(surface.dc(), 0, 0, surface.width(), surface.height(), dc.Handle(), 0, 0, SRCCOPY);
 }
 
 bool Near(uint32_t rgb, uint32_t expected, int tolerance = 3) {
@@ -549,8 +533,11 @@ TEST_F(SkinnedPaint, AtAScaleBelow100TheMouseReachesTheUnscaledPoint) {
     int32_t scale;
     TPoint at, reached;
   };
-  // Left of the window (the mouse captured) the position stays negative.
-  const TCase cases[] = {{50, {10, 10}, {20, 20}}, {50, {149, 99}, {298, 198}}, {30, {-10, 3}, {-33, 10}}};
+  // Left of the window (the mouse captured) the position stays negative;
+  // an unscaled position beyond 16 bits arrives whole.
+  const TCase cases[] = {{50, {10, 10}, {20, 20}},       {50, {149, 99}, {298, 198}},
+                         {30, {-10, 3}, {-33, 10}},      {50, {20000, 10}, {40000, 20}},
+                         {30, {10, -15000}, {33, -50000}}};
   for (const TCase& c : cases) {
     panel->AllSkin()->SetDrawValue(1, c.scale);
     down.points.clear();
@@ -579,21 +566,10 @@ TEST(SkinnedPanelErase, FillsOnlyInTheFrameworksOwnEraseBeforeVersion6) {
   const TEraseCase cases[] = {{"default", nullptr, "version=6\nown=FFFFFF\nsystem=FFFFFF\n"},
                               {"win2k", L"win2k", "version=5\nown=FF0000\nsystem=FFFFFF\n"}};
   for (const TEraseCase& c : cases) {
-    TempFolder temp;
-    const String exe_name = u"rd_erase_probe_" + Utf8ToString(c.name) + u".exe";
-    const String exe = temp.path() + u"\\" + exe_name;
-    ASSERT_TRUE(CopyFileW(WideCStr(TestProgramFolder() + u"panel_erase_probe.exe"), WideCStr(exe), FALSE));
-    const WineVersionFor setting(exe_name, c.wine_version);
-    ASSERT_TRUE(setting.written() || !c.wine_version);
-    const String report_file = temp.path() + u"\\report.txt";
-    ChildProcess probe(exe, u"\"" + report_file + u"\"");
-    ASSERT_TRUE(probe.started());
-    ASSERT_TRUE(probe.WaitForExit(60000));
-    EXPECT_EQ(probe.ExitCode(), 0u) << c.name;
-    std::ifstream in(std::filesystem::path(WideCStr(report_file)), std::ios::binary);
-    std::stringstream report;
-    report << in.rdbuf();
-    EXPECT_EQ(report.str(), c.report) << c.name;
+    const ProbeReport run =
+        RunProbeAs(u"panel_erase_probe.exe", u"rd_erase_probe_" + Utf8ToString(c.name) + u".exe", c.wine_version);
+    EXPECT_EQ(run.failure, "") << c.name;
+    EXPECT_EQ(run.text, c.report) << c.name;
   }
 }
 
