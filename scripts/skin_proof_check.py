@@ -119,7 +119,7 @@ def main(folder):
         ok = all(abs(p - q) <= 1 for p, q in zip(got, want))
         failures += not ok
         print(f'probe ({x:3}, {y:3}) premultiplied rgba {got} want {want} {"ok" if ok else "MISMATCH"}')
-    print(f'{len(probes) - failures} passed, {failures} failed')
+    print(f'probes: {len(probes) - failures} of {len(probes)} within 1 of the blend')
     return 1 if failures or len(probes) < PROBES else 0
 
 
