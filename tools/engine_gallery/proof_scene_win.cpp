@@ -5,6 +5,7 @@
 
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/rd_panel_win.h"
+#include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/skin/skin_class_win.h"
 #include "rtl/numbers.h"
@@ -115,6 +116,18 @@ class TProofScene : public TComponent {
     gradient->SetColorTo(TColor(0xE0202080));
     gradient->OnMouseEnter = MakeEvent<&TProofScene::Hovered>(this);
     Other(gradient);
+    // A caption at alpha 128 with the skin font's shadow.
+    auto* caption = Panel(u"Caption", Bounds(20, 196, 270, 30), clNone);
+    caption->SetCaption(u"Shadowed caption, alpha 128");
+    if (auto* font = ObjectAs<TRdFont>(&caption->Font())) {
+      font->SetName(u"Tahoma");
+      font->SetHeight(-18);
+      font->SetColor(clWhite);
+      font->SetAntialiased(true);
+      font->SetAlpha(128);
+      font->ShadowGlow()->SetEnabled(true);
+    }
+    Other(caption);
     auto* scaled = Panel(u"Scaled", Bounds(300, 150, 80, 60), TColor(0x405060));
     scaled->AllSkin()->SetDrawValue(1, 150);
     Other(scaled);
