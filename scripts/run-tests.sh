@@ -8,4 +8,6 @@ echo "=== native tests ==="
 ctest --test-dir "$root/build/native" --output-on-failure || status=1
 echo "=== win64 tests (Wine) ==="
 ctest --test-dir "$root/build/win64" --output-on-failure || status=1
+echo "=== layered form proof run (Wine) ==="
+"$root/scripts/skin-proof.sh" || status=1
 exit $status

@@ -213,6 +213,31 @@ void TWinControl::CreateWindowHandle(const TCreateParams& params) {
   t_creating_control = nullptr;
 }
 
+namespace {
+
+// A child window goes beneath the window of the first later sibling that
+// has one (on top of all when none has): the system's order of sibling
+// windows, which decides who gets a click, follows the order the parent
+// paints its children in, whichever window was made first.
+void PlaceInSiblingOrder(TWinControl& control) {
+  TWinControl* parent = control.Parent();
+  if (!parent) return;
+  HWND above = HWND_TOP;
+  bool later = false;
+  for (int32_t i = 0; i < parent->ControlCount(); ++i) {
+    TControl* sibling = parent->Controls(i);
+    if (sibling == &control) {
+      later = true;
+    } else if (auto* windowed = ObjectAs<TWinControl>(sibling); later && windowed && windowed->HandleAllocated()) {
+      above = windowed->Handle();
+      break;
+    }
+  }
+  SetWindowPos(control.Handle(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+}  // namespace
+
 void TWinControl::CreateHandle() {
   if (handle_) return;
   SetControlState(ControlState() + TControlState{csCreating});
@@ -223,6 +248,7 @@ void TWinControl::CreateHandle() {
     throw;
   }
   SetControlState(ControlState() - TControlState{csCreating});
+  PlaceInSiblingOrder(*this);
   Perform(WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), 0);
   // The window's client area (less caption and frame) is the children's now.
   Realign();

@@ -272,6 +272,26 @@ TEST(ControlZOrder, BringToFrontAndSendToBackReorderTheWindowlessList) {
   EXPECT_EQ(host.Controls(1), b);
 }
 
+// The system's order of sibling windows (which decides who gets a click)
+// is the parent's painting order, later on top, however the windows came.
+TEST(ControlZOrder, SiblingWindowsStackInTheirParentsOrder) {
+  TestHost host;
+  auto* a = new PaintedWindow(&host, "A", clRed, Rect(0, 0, 50, 50), nullptr);
+  auto* b = new PaintedWindow(&host, "B", clLime, Rect(10, 10, 60, 60), nullptr);
+  auto* c = new PaintedWindow(&host, "C", clBlue, Rect(20, 20, 70, 70), nullptr);
+  auto top_down = [&] {
+    std::vector<HWND> order;
+    for (HWND w = GetWindow(host.Handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) order.push_back(w);
+    return order;
+  };
+  host.Open();
+  EXPECT_EQ(top_down(), (std::vector<HWND>{c->Handle(), b->Handle(), a->Handle()})) << "made in order";
+  b->RecreateWnd();
+  b->HandleNeeded();
+  EXPECT_EQ(top_down(), (std::vector<HWND>{c->Handle(), b->Handle(), a->Handle()})) << "one made again";
+  POINT inside{30, 30};
+  EXPECT_EQ(ChildWindowFromPoint(host.Handle(), inside), c->Handle());
+}
 
 // Changes 'a' to 'b' and swallows 'x' on its way into a native edit box.
 class FilteringEdit : public TWinControl {

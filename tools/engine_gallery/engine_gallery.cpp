@@ -10,6 +10,7 @@
 // seconds, or from the one named as the second argument (for screenshots).
 //
 //   engine_gallery.exe [seconds [skin file name]]
+//   engine_gallery.exe --proof FOLDER      (see proof_scene_win.h)
 
 #include "vcl/win_api.h"
 
@@ -30,6 +31,7 @@
 #include "engine/style/skin/skin_class_win.h"
 #include "engine/style/skin/skin_file.h"
 #include "engine/support/rd_timer.h"
+#include "proof_scene_win.h"
 #include "engine/style/redirection/text_replacements_win.h"
 #include "rtl/filenames.h"
 #include "rtl/numbers.h"
@@ -398,7 +400,8 @@ int RunGallery(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
   if (!StartEngine()) return 1;
   SetLocalPictureFilesAllowed(true);
-  const int result = RunGallery(argc, argv);
+  const bool proof = argc == 3 && std::wcscmp(argv[1], L"--proof") == 0;
+  const int result = proof ? RunProof(FromWide(argv[2])) : RunGallery(argc, argv);
   DoneApplication();
   StopEngine();
   return result;

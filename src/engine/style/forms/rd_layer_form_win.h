@@ -38,6 +38,9 @@ class TRdLayerForm : public TForm {
   void UpdateLayerSize();
   // Adds the layered style to the window.
   virtual void MakeLayered();
+  // The DC of the layer image while UpdateLayer composes it, else none:
+  // children painted into it find what lies behind them already there.
+  HDC LayerDC() const { return layer_dc_; }
 
   TRect GetClientRect() const override;
   void AlignControls(TControl* control, TRect& rect) override;

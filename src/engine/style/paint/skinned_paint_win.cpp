@@ -8,6 +8,7 @@
 #include "engine/image/picture/image_pixel_ops_win.h"
 #include "engine/image/picture/platform_drawing_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
 #include "engine/style/paint/paint_buffers_win.h"
 #include "engine/style/paint/parent_background_win.h"
@@ -156,24 +157,39 @@ void TSkinnedPaint::PrepareBackground() {
     y += painter->Top();
     painter = painter->Parent();
   }
+  // Composing a layered form's layer, the layer already holds what lies
+  // behind the control (the form and the siblings painted before it), with
+  // the alpha it is pushed with.
+  const TRdLayerForm* layered = ObjectAs<TRdLayerForm>(GetParentForm(&control_));
+  const bool into_layer = layered && layered->LayerDC() && layered->LayerDC() == target_;
   TPngImagePtr image = AcquireScratch32({.Width = width_, .Height = height_, .WithDc = true});
   HDC image_dc = image->DeviceContext();
   if (!image_dc) {
-    PaintParentBackground(*painter, nullptr, target_, x, y);
+    if (!into_layer) PaintParentBackground(*painter, nullptr, target_, x, y);
     return;
   }
   const int32_t blur = skin.DrawBkgBlur();
   TPngImage* blurred = skin.BlurredBackground();
   if (skin.BackgroundStamp != 0 && (blur < 1 || blurred)) {
-    if (!merge) CopyPixels(*image, blur < 1 ? background : *blurred, given_dc_ ? whole : copy);
+    if (blur > 0 && !merge) {
+      CopyPixels(*image, *blurred, given_dc_ ? whole : copy);
+    } else if (!merge && !into_layer) {
+      CopyPixels(*image, background, given_dc_ ? whole : copy);
+    }
   } else {
     CopyPixels(*image, background, whole);
     {
       TSavedDC saved(image_dc);
       IntersectClipRect(image_dc, copy.Left, copy.Top, copy.Right, copy.Bottom);
-      PaintParentBackground(*painter, nullptr, image_dc, x, y);
+      if (into_layer) {
+        GdiFlush();
+        CopyArea(image_dc, target_, copy);
+      } else {
+        PaintParentBackground(*painter, nullptr, image_dc, x, y);
+      }
     }
-    MakeOpaque(*image, copy);
+    // A translucent layer keeps the alpha of what lies behind.
+    if (!(layered && layered->AllSkin()->Transparent)) MakeOpaque(*image, copy);
     skin.BackgroundStamp = PaintStampNow();
     CopyPixels(background, *image, copy);
     if (blur > 0) {
@@ -190,7 +206,7 @@ void TSkinnedPaint::PrepareBackground() {
     ClearToTransparent(target_, update_);
   } else if (blur > 0) {
     CopyArea(target_, image_dc, whole);
-  } else {
+  } else if (!into_layer) {
     CopyArea(target_, image_dc, update_);
   }
 }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/engine_startup.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
+#include "engine/style/skin/skin_class_win.h"
 #include "support/composition_recorder.h"
 #include "support/real_windows_win.h"
 
@@ -107,6 +109,33 @@ TEST_F(LayerForm, AnInvalidatedChildLeadsToOneFullPush) {
   EXPECT_EQ(push.Pixels[size_t(20) * 120 + 30], 0xFF00FF00u);
 }
 
+// A panel that blurs what lies behind it takes that from the layer being
+// composed: the translucent sibling beneath, with its alpha (a clear form
+// adds nothing opaque).
+TEST_F(LayerForm, ABlurredBackgroundIsTakenFromTheLayerWithItsAlpha) {
+  auto* below = new TRdPanel(form_.get());
+  below->SetParent(form_.get());
+  below->SetBounds(0, 0, 120, 80);
+  below->SetColor(TColor(0x800000FF));  // red at alpha 128
+  auto* blurring = new TRdPanel(form_.get());
+  blurring->SetParent(form_.get());
+  blurring->SetBounds(20, 10, 60, 50);
+  blurring->SetColor(clNone);
+  blurring->AllSkin()->SetDrawValue(2, 3);
+  for (int round = 0; round < 2; ++round) {  // captured, then re-used
+    recorder_.pushes.clear();
+    if (round == 1) blurring->Invalidate();
+    form_->Show();
+    PumpMessages();
+    const TLayeredPush* push = LastImage();
+    ASSERT_NE(push, nullptr) << round;
+    const uint32_t inside = push->Pixels[size_t(35) * 120 + 50];
+    EXPECT_NEAR(int(inside >> 24), 128, 2) << round << " " << std::hex << inside;
+    EXPECT_NEAR(int((inside >> 16) & 0xFF), 128, 2) << round << " " << std::hex << inside;
+    EXPECT_EQ(inside & 0xFFFF, 0u) << round << " " << std::hex << inside;
+  }
+}
+
 TEST_F(LayerForm, PushesTheWindowsSizeAfterAResizeWithoutAWindow) {
   form_->SetBounds(60, 60, 150, 90);
   form_->Show();
@@ -122,6 +151,51 @@ TEST_F(LayerForm, PushesTheWindowsSizeAfterAResizeWithoutAWindow) {
   form_->SetBounds(60, 60, 0, 0);
   form_->UpdateLayer();
   EXPECT_TRUE(recorder_.pushes.empty()) << "an empty window gets no layer";
+}
+
+// Every message the window gets until it is gone either finds the skin
+// class alive or no longer reaches the layered form's handling (which
+// reads the skin class for it). The probe hides its window while it is
+// being destroyed, as a derived form may.
+struct TSkinAtDestroy {
+  static inline WNDPROC previous = nullptr;
+  static inline TRdSkinClass* skin = nullptr;
+  static inline int handled_after_free = 0, hides = 0;
+
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    const std::vector<TRdSkinClass*> alive = RegisteredSkinClasses();
+    const bool freed = std::find(alive.begin(), alive.end(), skin) == alive.end();
+    if (freed && ObjectAs<TRdLayerForm>(FindControl(window))) ++handled_after_free;
+    if (message == WM_WINDOWPOSCHANGED) ++hides;
+    return CallWindowProcW(previous, window, message, w, l);
+  }
+};
+
+class THidingAtDestroyForm : public TRdLayerForm {
+ public:
+  using TRdLayerForm::TRdLayerForm;
+  ~THidingAtDestroyForm() override {
+    if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
+  }
+};
+
+TEST_F(LayerForm, NoMessageReachesItsSkinHandlingAfterTheSkinClassIsFreed) {
+  std::unique_ptr<THidingAtDestroyForm, TFreeObject> form(new THidingAtDestroyForm(nullptr, TCreateNew{}));
+  form->SetBounds(60, 60, 120, 80);
+  form->AllSkin()->SetSkinClass(u"LayerFormProbe");
+  form->Show();
+  PumpMessages();
+  TSkinAtDestroy::skin = form->AllSkin();
+  TSkinAtDestroy::handled_after_free = TSkinAtDestroy::hides = 0;
+  const std::vector<TRdSkinClass*> before = RegisteredSkinClasses();
+  ASSERT_NE(std::find(before.begin(), before.end(), TSkinAtDestroy::skin), before.end());
+  TSkinAtDestroy::previous = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TSkinAtDestroy::Proc)));
+  form.reset();
+  EXPECT_GT(TSkinAtDestroy::hides, 0) << "the probe's hide reached the window";
+  EXPECT_EQ(TSkinAtDestroy::handled_after_free, 0);
+  const std::vector<TRdSkinClass*> after = RegisteredSkinClasses();
+  EXPECT_EQ(std::find(after.begin(), after.end(), TSkinAtDestroy::skin), after.end()) << "freed with the form";
 }
 
 }  // namespace

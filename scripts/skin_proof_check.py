@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Checks a layer the gallery's proof mode saved: 20 pixels of layer.png
+against the blend of the plain-colour panels scene.txt lists (source over,
+premultiplied, each channel within 1).
+
+    skin_proof_check.py FOLDER
+"""
+import struct
+import sys
+import zlib
+
+PROBES = 20
+
+
+def read_png(path):
+    """Width, height and rows of (r, g, b, a) of an 8-bit RGBA PNG."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        raise ValueError(f'{path}: not a PNG')
+    pos, idat, header = 8, b'', None
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour != 6 or interlace:
+        raise ValueError(f'{path}: not 8-bit RGBA without interlace')
+    raw = zlib.decompress(idat)
+    stride = width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up = previous[i]
+            corner = previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 255
+        rows.append(line)
+        previous = line
+    return width, height, rows
+
+
+def read_scene(path):
+    solids, others = [], []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            parts = line.split()
+            rect = tuple(int(v) for v in parts[1:5])
+            if parts[0] == 'solid':
+                solids.append((rect, int(parts[5], 16)))
+            else:
+                others.append(rect)
+    return solids, others
+
+
+def inside(rect, x, y, margin=0):
+    return rect[0] - margin <= x < rect[2] + margin and rect[1] - margin <= y < rect[3] + margin
+
+
+def expected(solids, x, y):
+    """The premultiplied (r, g, b, a) the panels under (x, y) blend to."""
+    out = [0, 0, 0, 0]
+    for rect, colour in solids:
+        if not inside(rect, x, y):
+            continue
+        alpha = colour >> 24  # the colour is 0xAABBGGRR
+        source = [(colour & 255) * alpha / 255, (colour >> 8 & 255) * alpha / 255,
+                  (colour >> 16 & 255) * alpha / 255, alpha]
+        out = [s + o * (255 - alpha) / 255 for s, o in zip(source, out)]
+    return [round(v) for v in out]
+
+
+def main(folder):
+    width, height, rows = read_png(f'{folder}/layer.png')
+    solids, others = read_scene(f'{folder}/scene.txt')
+    # Probe points on a grid, away from the other controls (a blur spreads),
+    # taken in turn from every distinct overlap of the panels.
+    groups = {}
+    for y in range(5, height, 10):
+        for x in range(5, width, 10):
+            if any(inside(r, x, y, 8) for r in others):
+                continue
+            key = tuple(i for i, (r, _) in enumerate(solids) if inside(r, x, y))
+            if any(inside(r, x, y, 2) != inside(r, x, y, -2) for r, _ in solids):
+                continue  # an edge: the panel's own border may differ
+            groups.setdefault(key, []).append((x, y))
+    if len(groups) < 2:
+        print(f'the scene gives no probe points: {groups}', file=sys.stderr)
+        return 1
+    # Round by round, one more point of every group, spread along it.
+    probes = []
+    for turn in range(max(len(points) for points in groups.values())):
+        for key in sorted(groups):
+            points = groups[key]
+            if turn < len(points) and len(probes) < PROBES:
+                probes.append(points[(turn * len(points)) // max(1, PROBES // len(groups) + 1) % len(points)])
+    probes = list(dict.fromkeys(probes))
+    failures = 0
+    for x, y in probes:
+        r, g, b, a = rows[y][x * 4:x * 4 + 4]
+        got = [round(r * a / 255), round(g * a / 255), round(b * a / 255), a]
+        want = expected(solids, x, y)
+        ok = all(abs(p - q) <= 1 for p, q in zip(got, want))
+        failures += not ok
+        print(f'probe ({x:3}, {y:3}) premultiplied rgba {got} want {want} {"ok" if ok else "MISMATCH"}')
+    print(f'probes: {len(probes) - failures} of {len(probes)} within 1 of the blend')
+    return 1 if failures or len(probes) < PROBES else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1]))
