@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
 #include "engine/style/controls/auto_align_win.h"
 #include "vcl/custom_controls.h"
 #include "vcl/panels.h"
@@ -31,11 +31,7 @@ class TBox : public TGraphicControl {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     std::unique_ptr<TPanel, TFreeObject> host(CreateObject<TPanel>(nullptr));
     host->SetBounds(0, 0, 2000, 2000);
     auto* source = new TBox(host.get(), 100, 100);
@@ -70,7 +66,5 @@ int main() {
     bench::PrintHeader("One source move against direct SetBounds calls (ms per move)");
     bench::PrintRow("100 direct SetBounds (reference)", seconds[1] / kMovesPerRun, seconds[1] / kMovesPerRun);
     bench::PrintRow("1 source move, 100 followers re-placed", seconds[0] / kMovesPerRun, seconds[1] / kMovesPerRun);
-  }
-  StopEngine();
-  return 0;
+  });
 }

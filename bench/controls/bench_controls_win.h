@@ -1,18 +1,33 @@
 #pragma once
-// What the control benchmarks share: a PNG picture of a disc with a soft
-// edge over clear corners, and a control painted into a DC as its parent
-// would paint it.
+// What the control benchmarks share: the run inside the engine, a PNG
+// picture of a disc with a soft edge over clear corners, and a control
+// painted into a DC as its parent would paint it.
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
+#include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "vcl/control.h"
 #include "vcl/handle_owners.h"
 #include "vcl/picture.h"
 
 namespace bench {
+
+// Runs `body` between the engine's start-up and shut-down, so that whatever
+// it makes is gone before the engine stops; 1 when the engine does not start.
+template <class Body>
+int RunInsideEngine(Body body) {
+  if (!StartEngine()) {
+    std::fprintf(stderr, "the engine did not start\n");
+    return 1;
+  }
+  body();
+  StopEngine();
+  return 0;
+}
 
 // A `side` x `side` disc of one colour (blue, green, red), its edge
 // antialiased into the alpha plane.

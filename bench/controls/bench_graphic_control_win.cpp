@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "support/dib_surface.h"
@@ -142,11 +142,7 @@ void CompareRepaints(TGraphic* picture, bool caption) {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     TGraphicPtr picture = MakePicture();
     CompareRepaints(picture.get(), false);
     CompareRepaints(picture.get(), true);
@@ -168,7 +164,5 @@ int main() {
     }
     std::printf("paint buffer made %d times while a control grew from 100 to 600 pixels a side (1 px steps)\n",
                 creations);
-  }
-  StopEngine();
-  return 0;
+  });
 }

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
 #include "engine/button/image_button_win.h"
-#include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/support/rd_timer.h"
 #include "vcl/application.h"
@@ -112,11 +112,7 @@ void MeasureTicks(TRdImageButton& button) {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     // A plain parent: a form of the button's size, shown, painting itself.
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     form->SetBorderStyle(bsNone);
@@ -165,7 +161,5 @@ int main() {
     std::printf("(a translucent panel and a layered form are not built yet: not measured)\n");
 
     MeasureTicks(*button);
-  }
-  StopEngine();
-  return 0;
+  });
 }

@@ -10,7 +10,6 @@
 #include "bench/harness.h"
 #include "engine/button/caption_text_device_win.h"
 #include "engine/button/image_button_win.h"
-#include "engine/engine_startup.h"
 #include "engine/image/picture/png_image_win.h"
 #include "support/dib_surface.h"
 #include "vcl/forms.h"
@@ -91,11 +90,7 @@ void CountCalls() {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     form->SetBounds(0, 0, 200, 200);
     const std::unique_ptr<TPicture> disc = Disc();
@@ -146,7 +141,5 @@ int main() {
     bench::PrintRow("normal paint (reference)", paints[0], paints[0]);
     bench::PrintRow("UpdateLayout (measuring pass)", paints[2], paints[0]);
     CountCalls();
-  }
-  StopEngine();
-  return 0;
+  });
 }

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
-#include "support/real_windows_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
+#include "support/real_windows_win.h"
 #include "vcl/forms.h"
 #include "vcl/label.h"
 #include "vcl/panels.h"
@@ -42,11 +42,7 @@ void FillScene(TForm& form, bool skinned) {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     std::unique_ptr<TRdLayerForm, TFreeObject> layered(new TRdLayerForm(nullptr, TCreateNew{}));
     layered->SetBounds(0, 0, 800, 600);
     layered->SetColor(TColor(0xC0F0F0F0));
@@ -78,7 +74,5 @@ int main() {
     bench::PrintRow("(c) AlphaBlendValue changed (blend only)", seconds[2], seconds[0]);
     std::printf("a/b %.3f  c/a %.4f  a against the 8 ms budget %.2f\n", seconds[0] / seconds[1],
                 seconds[2] / seconds[0], seconds[0] * 1000.0 / 8.0);
-  }
-  StopEngine();
-  return 0;
+  });
 }

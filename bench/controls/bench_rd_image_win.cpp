@@ -8,7 +8,6 @@
 
 #include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
 #include "engine/style/controls/rd_image_win.h"
 #include "support/dib_surface.h"
 #include "vcl/forms.h"
@@ -36,11 +35,7 @@ void Measure(const char* title, TControl& reference, TControl& skinned, TControl
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     form->SetBounds(0, 0, 300, 200);
     const std::unique_ptr<TPicture> disc = bench::SoftDisc(64, 0x30, 0x90, 0xC0);
@@ -72,7 +67,5 @@ int main() {
                         static_cast<TControl*>(nine_grid)})
       c->SetBounds(0, 0, 200, 120);
     Measure("The same PNG stretched to 200 x 120, 300 paints", *stretched_image, *stretched_skinned, nine_grid);
-  }
-  StopEngine();
-  return 0;
+  });
 }

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
-#include "support/real_windows_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/controls/window_pos_hook_win.h"
 #include "engine/style/paint/invalidate_window_win.h"
+#include "support/real_windows_win.h"
 #include "vcl/forms.h"
 #include "vcl/label.h"
 #include "vcl/panels.h"
@@ -36,11 +36,7 @@ void RepaintWindow(TWinControl& control) {
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
+  return bench::RunInsideEngine([] {
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     form->SetBorderStyle(bsNone);
     form->SetBounds(0, 0, 640, 480);
@@ -124,7 +120,5 @@ int main() {
     bench::PrintRow("with the engine's window-position hook", moves[0], moves[1]);
     bench::PrintRow("without it", moves[1], moves[1]);
     std::printf("with/without %.3f\n", moves[0] / moves[1]);
-  }
-  StopEngine();
-  return 0;
+  });
 }

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
-#include "engine/engine_startup.h"
 #include "engine/style/controls/graphic_control_win.h"
 #include "vcl/custom_controls.h"
 #include "vcl/forms.h"
@@ -119,54 +119,54 @@ void BenchMouseMoves() {
   bench::PrintRow("engine: through three windowless levels", seconds[2] * per, seconds[0] * per);
 }
 
+// 100 windowless children painted by their container against the framework
+// painting 100 graphic controls.
+void BenchPainting() {
+  constexpr int32_t kArea = 10 * kSide;
+  std::unique_ptr<TPanel, TFreeObject> host(CreateObject<TPanel>(nullptr));
+  host->SetBounds(0, 0, kArea, kArea);
+  auto* container = new TSkinnedBox(host.get());
+  container->SetParent(host.get());
+  container->SetBounds(0, 0, kArea, kArea);
+  std::unique_ptr<TPanel, TFreeObject> framework_host(CreateObject<TPanel>(nullptr));
+  framework_host->SetBounds(0, 0, kArea, kArea);
+  for (int i = 0; i < kControls; ++i) {
+    const int32_t left = (i % 10) * kSide, top = (i / 10) * kSide;
+    auto* child = new TSkinnedBox(host.get());
+    child->SetParent(host.get());
+    child->SetParentControl(container);
+    child->SetBounds(left, top, kSide, kSide);
+    auto* plain = new TPlainBox(framework_host.get());
+    plain->SetParent(framework_host.get());
+    plain->SetBounds(left, top, kSide, kSide);
+  }
+  TDib dib(kArea, kArea);
+  const auto seconds = bench::BestSecondsInTurns(
+      7,
+      [&] {
+        for (int p = 0; p < kPaintsPerRun; ++p) {
+          TSavedDC saved(dib.dc());
+          IntersectClipRect(dib.dc(), 0, 0, kArea, kArea);
+          container->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dib.dc()), 0);
+        }
+      },
+      [&] {
+        for (int p = 0; p < kPaintsPerRun; ++p) framework_host->PaintControls(dib.dc(), nullptr);
+      });
+  std::printf("%d controls of %d x %d pixels, %d paints per run; per paint:\n", kControls, kSide, kSide,
+              kPaintsPerRun);
+  bench::PrintHeader("100 windowless children against 100 framework graphic controls (ms per paint)");
+  bench::PrintRow("framework: 100 graphic controls (reference)", seconds[1] / kPaintsPerRun,
+                  seconds[1] / kPaintsPerRun);
+  bench::PrintRow("engine: 100 windowless children of a container", seconds[0] / kPaintsPerRun,
+                  seconds[1] / kPaintsPerRun);
+}
+
 }  // namespace
 
 int main() {
-  if (!StartEngine()) {
-    std::fprintf(stderr, "the engine did not start\n");
-    return 1;
-  }
-  {
-    constexpr int32_t kArea = 10 * kSide;
-    std::unique_ptr<TPanel, TFreeObject> host(CreateObject<TPanel>(nullptr));
-    host->SetBounds(0, 0, kArea, kArea);
-    auto* container = new TSkinnedBox(host.get());
-    container->SetParent(host.get());
-    container->SetBounds(0, 0, kArea, kArea);
-    std::unique_ptr<TPanel, TFreeObject> framework_host(CreateObject<TPanel>(nullptr));
-    framework_host->SetBounds(0, 0, kArea, kArea);
-    for (int i = 0; i < kControls; ++i) {
-      const int32_t left = (i % 10) * kSide, top = (i / 10) * kSide;
-      auto* child = new TSkinnedBox(host.get());
-      child->SetParent(host.get());
-      child->SetParentControl(container);
-      child->SetBounds(left, top, kSide, kSide);
-      auto* plain = new TPlainBox(framework_host.get());
-      plain->SetParent(framework_host.get());
-      plain->SetBounds(left, top, kSide, kSide);
-    }
-    TDib dib(kArea, kArea);
-    const auto seconds = bench::BestSecondsInTurns(
-        7,
-        [&] {
-          for (int p = 0; p < kPaintsPerRun; ++p) {
-            TSavedDC saved(dib.dc());
-            IntersectClipRect(dib.dc(), 0, 0, kArea, kArea);
-            container->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dib.dc()), 0);
-          }
-        },
-        [&] {
-          for (int p = 0; p < kPaintsPerRun; ++p) framework_host->PaintControls(dib.dc(), nullptr);
-        });
-    std::printf("%d controls of %d x %d pixels, %d paints per run; per paint:\n", kControls, kSide, kSide,
-                kPaintsPerRun);
-    bench::PrintHeader("100 windowless children against 100 framework graphic controls (ms per paint)");
-    bench::PrintRow("framework: 100 graphic controls (reference)", seconds[1] / kPaintsPerRun,
-                    seconds[1] / kPaintsPerRun);
-    bench::PrintRow("engine: 100 windowless children of a container", seconds[0] / kPaintsPerRun,
-                    seconds[1] / kPaintsPerRun);
-  }
-  BenchMouseMoves();
-  StopEngine();
-  return 0;
+  return bench::RunInsideEngine([] {
+    BenchPainting();
+    BenchMouseMoves();
+  });
 }
