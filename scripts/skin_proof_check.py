@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks a layer the gallery's proof mode saved: 20 pixels of layer.png
 against the blend of the plain-colour panels scene.txt lists (source over,
-premultiplied, each channel within 1).
+premultiplied, each channel within 1), and one pixel of each image button
+against the picture it shows (drawn at its own size on a clear layer).
 
-    skin_proof_check.py FOLDER
+    skin_proof_check.py FOLDER PICTURE_FOLDER
 """
 import struct
 import sys
@@ -57,16 +58,19 @@ def read_png(path):
 
 
 def read_scene(path):
-    solids, others = [], []
+    solids, pictures, others = [], [], []
     with open(path, encoding='utf-8') as f:
         for line in f:
             parts = line.split()
             rect = tuple(int(v) for v in parts[1:5])
             if parts[0] == 'solid':
                 solids.append((rect, int(parts[5], 16)))
+            elif parts[0] == 'picture':
+                pictures.append((rect, parts[5]))
+                others.append(rect)
             else:
                 others.append(rect)
-    return solids, others
+    return solids, pictures, others
 
 
 def inside(rect, x, y, margin=0):
@@ -86,9 +90,35 @@ def expected(solids, x, y):
     return [round(v) for v in out]
 
 
-def main(folder):
+def premultiplied(rows, x, y):
+    r, g, b, a = rows[y][x * 4:x * 4 + 4]
+    return [round(r * a / 255), round(g * a / 255), round(b * a / 255), a]
+
+
+def compare(where, got, want):
+    ok = all(abs(p - q) <= 1 for p, q in zip(got, want))
+    print(f'{where} premultiplied rgba {got} want {want} {"ok" if ok else "MISMATCH"}')
+    return ok
+
+
+# A point of a button picture clear of its rounded border and its caption.
+BUTTON_PROBE = (10, 5)
+
+
+def check_pictures(rows, pictures, picture_folder):
+    """Failures among the image buttons' probes."""
+    failures = 0
+    for rect, name in pictures:
+        _, _, picture = read_png(f'{picture_folder}/{name}')
+        px, py = BUTTON_PROBE
+        failures += not compare(f'button {name} at ({rect[0] + px:3}, {rect[1] + py:3})',
+                                premultiplied(rows, rect[0] + px, rect[1] + py), premultiplied(picture, px, py))
+    return failures
+
+
+def main(folder, picture_folder):
     width, height, rows = read_png(f'{folder}/layer.png')
-    solids, others = read_scene(f'{folder}/scene.txt')
+    solids, pictures, others = read_scene(f'{folder}/scene.txt')
     # Probe points on a grid, away from the other controls (a blur spreads),
     # taken in turn from every distinct overlap of the panels.
     groups = {}
@@ -113,15 +143,14 @@ def main(folder):
     probes = list(dict.fromkeys(probes))
     failures = 0
     for x, y in probes:
-        r, g, b, a = rows[y][x * 4:x * 4 + 4]
-        got = [round(r * a / 255), round(g * a / 255), round(b * a / 255), a]
-        want = expected(solids, x, y)
-        ok = all(abs(p - q) <= 1 for p, q in zip(got, want))
-        failures += not ok
-        print(f'probe ({x:3}, {y:3}) premultiplied rgba {got} want {want} {"ok" if ok else "MISMATCH"}')
+        failures += not compare(f'probe ({x:3}, {y:3})', premultiplied(rows, x, y), expected(solids, x, y))
     print(f'probes: {len(probes) - failures} of {len(probes)} within 1 of the blend')
+    if not pictures:
+        print('the scene lists no image buttons', file=sys.stderr)
+        return 1
+    failures += check_pictures(rows, pictures, picture_folder)
     return 1 if failures or len(probes) < PROBES else 0
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2]))

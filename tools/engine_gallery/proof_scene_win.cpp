@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/button/image_button_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/skin/skin_class_win.h"
+#include "rtl/filenames.h"
 #include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "vcl/application.h"
+#include "vcl/application_identity.h"
 #include "vcl/composition.h"
 #include "vcl/forms.h"
 #include "vcl/image.h"
@@ -94,7 +97,7 @@ class TProofScene : public TComponent {
     auto* edit = new TEdit(background_);
     edit->SetName(u"Typed");
     edit->SetParent(background_);
-    edit->SetBounds(150, 215, 120, 24);
+    edit->SetBounds(150, 175, 120, 24);
     edit->SetText(u"");
     edit->OnClick = MakeEvent<&TProofScene::Clicked>(this);
     edit->OnChange = MakeEvent<&TProofScene::Typed>(this);
@@ -103,7 +106,7 @@ class TProofScene : public TComponent {
     layer_ = new TRdLayerForm(this, TCreateNew{});
     layer_->SetCaption(u"Proof layer");
     layer_->SetPosition(poDesigned);
-    layer_->SetBounds(100, 80, 440, 320);
+    layer_->SetBounds(100, 40, 440, 400);
     // Panels of plain colour, in painting order: the layer is their blend.
     Solid(u"Red", Bounds(20, 20, 200, 120), TColor(0x800000FF));
     Solid(u"Blue", Bounds(120, 70, 200, 120), TColor(0xC0FF0000));
@@ -131,6 +134,23 @@ class TProofScene : public TComponent {
     auto* scaled = Panel(u"Scaled", Bounds(300, 150, 80, 60), TColor(0x405060));
     scaled->AllSkin()->SetDrawValue(1, 150);
     Other(scaled);
+
+    // Image buttons in each state, drawn from pictures of their own size (the
+    // disabled picture goes with the disabled state, not with Enabled alone).
+    struct TButtonInState {
+      const char16_t* name;
+      TRect bounds;
+      bool hover, enabled;
+      TButtonState state;
+      const char16_t* picture;
+    } const buttons[] = {
+        {u"Button_Normal", Bounds(12, 320, 96, 32), false, true, ibsNormal, u"btn_normal.png"},
+        {u"Button_Hover", Bounds(110, 320, 96, 32), true, true, ibsNormal, u"btn_over.png"},
+        {u"Button_Down", Bounds(208, 320, 96, 32), true, true, ibsDown, u"btn_down.png"},
+        {u"Button_Disabled", Bounds(12, 358, 96, 32), false, false, ibsDisabled, u"btn_disabled.png"},
+        {u"Button_Selected", Bounds(110, 358, 96, 32), true, true, ibsSelected, u"btn_selected.png"},
+    };
+    for (const TButtonInState& b : buttons) Button(b.name, b.bounds, b.hover, b.enabled, b.state, b.picture);
 
     Log(u"scene");
     layer_->Show();
@@ -186,6 +206,29 @@ class TProofScene : public TComponent {
     panel->OnClick = MakeEvent<&TProofScene::Clicked>(this);
     panel->OnPaint = MakeEvent<&TProofScene::Painted>(this);
     return panel;
+  }
+
+  // The button shows `shown` (a picture of the gallery folder) in the
+  // state it is put in; the scene lists it for the probes.
+  void Button(const String& name, const TRect& bounds, bool hover, bool enabled, TButtonState state,
+              const String& shown) {
+    static constexpr std::pair<TRdImageButton::TPictureRole, const char16_t*> kPictures[] = {
+        {TRdImageButton::kImageNormal, u"btn_normal.png"},     {TRdImageButton::kImageOver, u"btn_over.png"},
+        {TRdImageButton::kImageDown, u"btn_down.png"},         {TRdImageButton::kImageDisabled, u"btn_disabled.png"},
+        {TRdImageButton::kImageSelected, u"btn_selected.png"},
+    };
+    const String folder = ExtractFilePath(ExecutableFileName()) + u"gallery\\";
+    auto* button = new TRdImageButton(layer_);
+    button->SetName(name);
+    button->SetParent(layer_);
+    button->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    for (const auto& [role, file] : kPictures) button->Picture(role)->LoadFromFile(folder + file);
+    button->SetCaption(name.substr(7));
+    button->SetEnabled(enabled);
+    button->SetHover(hover);
+    button->SetButtonState(state);
+    button->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    AppendLine(folder_ + u"\\scene.txt", u"picture " + Corners(bounds) + u" " + shown);
   }
 
   void Solid(const String& name, const TRect& bounds, TColor color) {
