@@ -151,6 +151,16 @@ class TProofScene : public TComponent {
         {u"Button_Selected", Bounds(110, 358, 96, 32), true, true, ibsSelected, u"btn_selected.png"},
     };
     for (const TButtonInState& b : buttons) Button(b.name, b.bounds, b.hover, b.enabled, b.state, b.picture);
+    // A windowless container scrolled by 30 pixels, holding two buttons:
+    // they are painted and hit where the scroll puts them.
+    auto* nested = new TRdGraphicControl(layer_);
+    nested->SetName(u"Nested");
+    nested->SetParent(layer_);
+    nested->SetBounds(316, 250, 112, 140);
+    nested->SetChildOffset(0, 30);
+    nested->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    Button(u"Nested_Upper", Bounds(8, 40, 96, 32), false, true, ibsNormal, u"btn_normal.png", nested);
+    Button(u"Nested_Lower", Bounds(8, 84, 96, 32), false, true, ibsSelected, u"btn_selected.png", nested);
 
     Log(u"scene");
     layer_->Show();
@@ -209,9 +219,11 @@ class TProofScene : public TComponent {
   }
 
   // The button shows `shown` (a picture of the gallery folder) in the
-  // state it is put in; the scene lists it for the probes.
+  // state it is put in; the scene lists it, where it lies on the layer, for
+  // the probes. Inside `container` the bounds are the container's client
+  // coordinates.
   void Button(const String& name, const TRect& bounds, bool hover, bool enabled, TButtonState state,
-              const String& shown) {
+              const String& shown, TRdGraphicControl* container = nullptr) {
     static constexpr std::pair<TRdImageButton::TPictureRole, const char16_t*> kPictures[] = {
         {TRdImageButton::kImageNormal, u"btn_normal.png"},     {TRdImageButton::kImageOver, u"btn_over.png"},
         {TRdImageButton::kImageDown, u"btn_down.png"},         {TRdImageButton::kImageDisabled, u"btn_disabled.png"},
@@ -221,14 +233,20 @@ class TProofScene : public TComponent {
     auto* button = new TRdImageButton(layer_);
     button->SetName(name);
     button->SetParent(layer_);
+    if (container) button->SetParentControl(container);
     button->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     for (const auto& [role, file] : kPictures) button->Picture(role)->LoadFromFile(folder + file);
-    button->SetCaption(name.substr(7));
+    button->SetCaption(name.substr(name.find(u'_') + 1));
     button->SetEnabled(enabled);
     button->SetHover(hover);
     button->SetButtonState(state);
     button->OnClick = MakeEvent<&TProofScene::Clicked>(this);
-    AppendLine(folder_ + u"\\scene.txt", u"picture " + Corners(bounds) + u" " + shown);
+    TRect on_layer = bounds;
+    if (container) {
+      on_layer = Bounds(bounds.Left + container->Left() - container->ChildOffset().X,
+                        bounds.Top + container->Top() - container->ChildOffset().Y, bounds.Width(), bounds.Height());
+    }
+    AppendLine(folder_ + u"\\scene.txt", u"picture " + Corners(on_layer) + u" " + shown);
   }
 
   void Solid(const String& name, const TRect& bounds, TColor color) {
