@@ -69,8 +69,8 @@ click 200 120 Blue           # translucent, over the red one
 click 400 225 Scaled         # beyond its unscaled size: drawn at 150 %
 click 150 336 Button_Hover   # an image button, windowless on the layer
 click 372 320 Nested_Lower   # a button in a scrolled windowless container
-click 240 40 Stripes         # clear in the layer: reaches the window beneath
-click $(( edit_x - layer_x )) $(( edit_y - layer_y )) Typed  # an edit box of the window beneath
+click 1 1 Stripes             # a clear corner of the layer: reaches the window beneath
+click $(( edit_x - layer_x )) $(( edit_y - layer_y )) Typed  # an edit box of the window below the layer
 xdotool type --delay 50 "proof"
 wait_for "text proof" 30 || status=1
 

@@ -1,5 +1,7 @@
 #include "proof_scene_win.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -78,6 +80,51 @@ class TLayerSaver : public TComposition {
   String folder_;
 };
 
+// The layer form's shape: a translucent rounded rectangle of the form's
+// size whose edge fades out over a few pixels (clear corners, soft rim).
+class TRoundBackdrop : public TRdGraphicControl {
+  RD_CLASS(TRoundBackdrop, TRdGraphicControl)
+  static constexpr int32_t kRadius = 24;
+  static constexpr double kFeather = 3.0;
+  explicit TRoundBackdrop(TComponent* owner) : TRdGraphicControl(owner) {}
+
+ protected:
+  void Paint() override {
+    if (!image_ || image_->Width() != Width() || image_->Height() != Height()) Shape();
+    Canvas().Draw(0, 0, image_.get());
+  }
+
+ private:
+  // Premultiplied pixels of Color at its alpha, scaled by the part of each
+  // pixel inside the rounded rectangle.
+  void Shape() {
+    image_ = std::make_unique<TPngImage>();
+    image_->CreateBlank(6, 8, true, true, Height(), Width());
+    const uint32_t color = uint32_t(Color());
+    const double alpha = (color >> 24) / 255.0;
+    const uint8_t rgb[3] = {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)};  // B, G, R
+    for (int32_t y = 0; y < Height(); ++y) {
+      uint8_t* row = image_->GetPixelLine(y);
+      for (int32_t x = 0; x < Width(); ++x) {
+        // Distance of the pixel's centre outside the rectangle shrunk by
+        // the radius, less the radius: negative inside the shape.
+        const double dx = std::max({kRadius - (x + 0.5), x + 0.5 - (Width() - kRadius), 0.0});
+        const double dy = std::max({kRadius - (y + 0.5), y + 0.5 - (Height() - kRadius), 0.0});
+        const double inside = std::clamp((kRadius - std::hypot(dx, dy)) / kFeather, 0.0, 1.0);
+        const double a = alpha * inside;
+        uint8_t* pixel = row + x * 4;
+        for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(std::lround(rgb[c] * a));
+        pixel[3] = uint8_t(std::lround(255 * a));
+      }
+    }
+    image_->SetAlphaMode(TPngAlphaMode::Premultiplied);
+  }
+
+  std::unique_ptr<TPngImage> image_;
+};
+
+RD_DEFINE_CLASS(TRoundBackdrop)
+
 // The scene's forms, its log and the handlers that write to it.
 class TProofScene : public TComponent {
   RD_CLASS(TProofScene, TComponent)
@@ -93,11 +140,11 @@ class TProofScene : public TComponent {
     stripes->SetName(u"Stripes");
     stripes->OnPaint = MakeEvent<&TProofScene::PaintStripes>(this);
     stripes->OnClick = MakeEvent<&TProofScene::Clicked>(this);
-    // Beneath a clear part of the layer: clicks and keys reach it through.
+    // Below the layer: clicks and keys reach it beside the layer.
     auto* edit = new TEdit(background_);
     edit->SetName(u"Typed");
     edit->SetParent(background_);
-    edit->SetBounds(150, 175, 120, 24);
+    edit->SetBounds(150, 416, 120, 24);
     edit->SetText(u"");
     edit->OnClick = MakeEvent<&TProofScene::Clicked>(this);
     edit->OnChange = MakeEvent<&TProofScene::Typed>(this);
@@ -107,6 +154,15 @@ class TProofScene : public TComponent {
     layer_->SetCaption(u"Proof layer");
     layer_->SetPosition(poDesigned);
     layer_->SetBounds(100, 40, 440, 400);
+    // Beneath everything else: the shape, then the windowless buttons.
+    auto* backdrop = new TRoundBackdrop(layer_);
+    backdrop->SetName(u"Backdrop");
+    backdrop->SetParent(layer_);
+    backdrop->SetBounds(0, 0, layer_->Width(), layer_->Height());
+    backdrop->SetColor(kBackdropColor);
+    backdrop->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    AppendLine(folder_ + u"\\scene.txt", u"round " + Corners(backdrop->BoundsRect()) + u" " +
+                                               IntToStr(TRoundBackdrop::kRadius) + u" " + Hex(uint32_t(kBackdropColor)));
     // Panels of plain colour, in painting order: the layer is their blend.
     Solid(u"Red", Bounds(20, 20, 200, 120), TColor(0x800000FF));
     Solid(u"Blue", Bounds(120, 70, 200, 120), TColor(0xC0FF0000));
@@ -261,6 +317,8 @@ class TProofScene : public TComponent {
   static String Corners(const TRect& r) {
     return IntToStr(r.Left) + u" " + IntToStr(r.Top) + u" " + IntToStr(r.Right) + u" " + IntToStr(r.Bottom);
   }
+
+  static constexpr TColor kBackdropColor = TColor(0xA0503010);
 
   String folder_;
   TForm* background_ = nullptr;
