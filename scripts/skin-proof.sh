@@ -44,6 +44,8 @@ wait_for() {
 status=0
 wait_for "ready" && wait_for "push [0-9]* [0-9]*" || exit 1
 grep -x "push 440 400" "$log" >/dev/null || { echo "no push of the layer's size (440 x 400)" >&2; status=1; }
+# The first layer, kept as checked: the input below pushes others.
+cp "$out/layer.png" "$out/checked-layer.png" || status=1
 python3 "$root/scripts/skin_proof_check.py" "$out" "$(dirname "$gallery")/gallery" || status=1
 
 # What Wine shows: the layer over the background as Wine's X11 driver

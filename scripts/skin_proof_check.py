@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks a layer the gallery's proof mode saved: 20 pixels of layer.png
+"""Checks a layer the gallery's proof mode saved: 20 pixels of
+checked-layer.png (the script's copy of the gallery's layer.png)
 against the blend of the plain-colour panels scene.txt lists (source over,
 premultiplied, each channel within 1), one pixel of each image button
 against the picture it shows over them, and the shape of the layer: the
@@ -158,7 +159,7 @@ def check_shape(rows, width, height):
 
 
 def main(folder, picture_folder):
-    width, height, rows = read_png(f'{folder}/layer.png')
+    width, height, rows = read_png(f'{folder}/checked-layer.png')
     shape, solids, pictures, others = read_scene(f'{folder}/scene.txt')
     if not shape:
         print('the scene lists no shape', file=sys.stderr)
