@@ -3,7 +3,8 @@
 # (a layered form of translucent skinned panels over a busy window) and
 # fails on any mismatch of
 #   - the layer pushed to the system (saved as layer.png with its alpha)
-#     against the blend of the panels it is composed from (20 probes, ±1);
+#     against the blend of the panels it is composed from (20 probes, ±1),
+#     and the image buttons against the pictures of their states;
 #   - real clicks and typing (xdotool) against the control the gallery
 #     logged for each;
 # and saves what Xvfb shows (Wine has no compositor: its blend of the layer
@@ -42,8 +43,10 @@ wait_for() {
 
 status=0
 wait_for "ready" && wait_for "push [0-9]* [0-9]*" || exit 1
-grep -x "push 440 320" "$log" >/dev/null || { echo "no push of the layer's size (440 x 320)" >&2; status=1; }
-python3 "$root/scripts/skin_proof_check.py" "$out" || status=1
+grep -x "push 440 400" "$log" >/dev/null || { echo "no push of the layer's size (440 x 400)" >&2; status=1; }
+# The first layer, kept as checked: the input below pushes others.
+cp "$out/layer.png" "$out/checked-layer.png" || status=1
+python3 "$root/scripts/skin_proof_check.py" "$out" "$(dirname "$gallery")/gallery" || status=1
 
 # What Wine shows: the layer over the background as Wine's X11 driver
 # blends it (no compositor).
@@ -66,8 +69,10 @@ click() {  # x y in the layer, then the control the gallery must log
 click 40 40 Red              # translucent panel
 click 200 120 Blue           # translucent, over the red one
 click 400 225 Scaled         # beyond its unscaled size: drawn at 150 %
-click 240 40 Stripes         # clear in the layer: reaches the window beneath
-click $(( edit_x - layer_x )) $(( edit_y - layer_y )) Typed  # an edit box of the window beneath
+click 150 336 Button_Hover   # an image button, windowless on the layer
+click 372 320 Nested_Lower   # a button in a scrolled windowless container
+click 1 1 Stripes             # a clear corner of the layer: reaches the window beneath
+click $(( edit_x - layer_x )) $(( edit_y - layer_y )) Typed  # an edit box of the window below the layer
 xdotool type --delay 50 "proof"
 wait_for "text proof" 30 || status=1
 

@@ -1,16 +1,21 @@
 #include "proof_scene_win.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "engine/button/image_button_win.h"
 #include "engine/image/picture/png_image_win.h"
 #include "engine/style/controls/rd_panel_win.h"
 #include "engine/style/fonts/rd_font_win.h"
 #include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/style/skin/skin_class_win.h"
+#include "rtl/filenames.h"
 #include "rtl/numbers.h"
 #include "rtl/wide_string.h"
 #include "vcl/application.h"
+#include "vcl/application_identity.h"
 #include "vcl/composition.h"
 #include "vcl/forms.h"
 #include "vcl/image.h"
@@ -75,6 +80,51 @@ class TLayerSaver : public TComposition {
   String folder_;
 };
 
+// The layer form's shape: a translucent rounded rectangle of the form's
+// size whose edge fades out over a few pixels (clear corners, soft rim).
+class TRoundBackdrop : public TRdGraphicControl {
+  RD_CLASS(TRoundBackdrop, TRdGraphicControl)
+  static constexpr int32_t kRadius = 24;
+  static constexpr double kFeather = 3.0;
+  explicit TRoundBackdrop(TComponent* owner) : TRdGraphicControl(owner) {}
+
+ protected:
+  void Paint() override {
+    if (!image_ || image_->Width() != Width() || image_->Height() != Height()) Shape();
+    Canvas().Draw(0, 0, image_.get());
+  }
+
+ private:
+  // Premultiplied pixels of Color at its alpha, scaled by the part of each
+  // pixel inside the rounded rectangle.
+  void Shape() {
+    image_ = std::make_unique<TPngImage>();
+    image_->CreateBlank(6, 8, true, true, Height(), Width());
+    const uint32_t color = uint32_t(Color());
+    const double alpha = (color >> 24) / 255.0;
+    const uint8_t rgb[3] = {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)};  // B, G, R
+    for (int32_t y = 0; y < Height(); ++y) {
+      uint8_t* row = image_->GetPixelLine(y);
+      for (int32_t x = 0; x < Width(); ++x) {
+        // Distance of the pixel's centre outside the rectangle shrunk by
+        // the radius, less the radius: negative inside the shape.
+        const double dx = std::max({kRadius - (x + 0.5), x + 0.5 - (Width() - kRadius), 0.0});
+        const double dy = std::max({kRadius - (y + 0.5), y + 0.5 - (Height() - kRadius), 0.0});
+        const double inside = std::clamp((kRadius - std::hypot(dx, dy)) / kFeather, 0.0, 1.0);
+        const double a = alpha * inside;
+        uint8_t* pixel = row + x * 4;
+        for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(std::lround(rgb[c] * a));
+        pixel[3] = uint8_t(std::lround(255 * a));
+      }
+    }
+    image_->SetAlphaMode(TPngAlphaMode::Premultiplied);
+  }
+
+  std::unique_ptr<TPngImage> image_;
+};
+
+RD_DEFINE_CLASS(TRoundBackdrop)
+
 // The scene's forms, its log and the handlers that write to it.
 class TProofScene : public TComponent {
   RD_CLASS(TProofScene, TComponent)
@@ -90,11 +140,11 @@ class TProofScene : public TComponent {
     stripes->SetName(u"Stripes");
     stripes->OnPaint = MakeEvent<&TProofScene::PaintStripes>(this);
     stripes->OnClick = MakeEvent<&TProofScene::Clicked>(this);
-    // Beneath a clear part of the layer: clicks and keys reach it through.
+    // Below the layer: clicks and keys reach it beside the layer.
     auto* edit = new TEdit(background_);
     edit->SetName(u"Typed");
     edit->SetParent(background_);
-    edit->SetBounds(150, 215, 120, 24);
+    edit->SetBounds(150, 416, 120, 24);
     edit->SetText(u"");
     edit->OnClick = MakeEvent<&TProofScene::Clicked>(this);
     edit->OnChange = MakeEvent<&TProofScene::Typed>(this);
@@ -103,7 +153,16 @@ class TProofScene : public TComponent {
     layer_ = new TRdLayerForm(this, TCreateNew{});
     layer_->SetCaption(u"Proof layer");
     layer_->SetPosition(poDesigned);
-    layer_->SetBounds(100, 80, 440, 320);
+    layer_->SetBounds(100, 40, 440, 400);
+    // Beneath everything else: the shape, then the windowless buttons.
+    auto* backdrop = new TRoundBackdrop(layer_);
+    backdrop->SetName(u"Backdrop");
+    backdrop->SetParent(layer_);
+    backdrop->SetBounds(0, 0, layer_->Width(), layer_->Height());
+    backdrop->SetColor(kBackdropColor);
+    backdrop->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    AppendLine(folder_ + u"\\scene.txt", u"round " + Corners(backdrop->BoundsRect()) + u" " +
+                                               IntToStr(TRoundBackdrop::kRadius) + u" " + Hex(uint32_t(kBackdropColor)));
     // Panels of plain colour, in painting order: the layer is their blend.
     Solid(u"Red", Bounds(20, 20, 200, 120), TColor(0x800000FF));
     Solid(u"Blue", Bounds(120, 70, 200, 120), TColor(0xC0FF0000));
@@ -131,6 +190,33 @@ class TProofScene : public TComponent {
     auto* scaled = Panel(u"Scaled", Bounds(300, 150, 80, 60), TColor(0x405060));
     scaled->AllSkin()->SetDrawValue(1, 150);
     Other(scaled);
+
+    // Image buttons in each state, drawn from pictures of their own size (the
+    // disabled picture goes with the disabled state, not with Enabled alone).
+    struct TButtonInState {
+      const char16_t* name;
+      TRect bounds;
+      bool hover, enabled;
+      TButtonState state;
+      const char16_t* picture;
+    } const buttons[] = {
+        {u"Button_Normal", Bounds(12, 320, 96, 32), false, true, ibsNormal, u"btn_normal.png"},
+        {u"Button_Hover", Bounds(110, 320, 96, 32), true, true, ibsNormal, u"btn_over.png"},
+        {u"Button_Down", Bounds(208, 320, 96, 32), true, true, ibsDown, u"btn_down.png"},
+        {u"Button_Disabled", Bounds(12, 358, 96, 32), false, false, ibsDisabled, u"btn_disabled.png"},
+        {u"Button_Selected", Bounds(110, 358, 96, 32), true, true, ibsSelected, u"btn_selected.png"},
+    };
+    for (const TButtonInState& b : buttons) Button(b.name, b.bounds, b.hover, b.enabled, b.state, b.picture);
+    // A windowless container scrolled by 30 pixels, holding two buttons:
+    // they are painted and hit where the scroll puts them.
+    auto* nested = new TRdGraphicControl(layer_);
+    nested->SetName(u"Nested");
+    nested->SetParent(layer_);
+    nested->SetBounds(316, 250, 112, 140);
+    nested->SetChildOffset(0, 30);
+    nested->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    Button(u"Nested_Upper", Bounds(8, 40, 96, 32), false, true, ibsNormal, u"btn_normal.png", nested);
+    Button(u"Nested_Lower", Bounds(8, 84, 96, 32), false, true, ibsSelected, u"btn_selected.png", nested);
 
     Log(u"scene");
     layer_->Show();
@@ -188,6 +274,37 @@ class TProofScene : public TComponent {
     return panel;
   }
 
+  // The button shows `shown` (a picture of the gallery folder) in the
+  // state it is put in; the scene lists it, where it lies on the layer, for
+  // the probes. Inside `container` the bounds are the container's client
+  // coordinates.
+  void Button(const String& name, const TRect& bounds, bool hover, bool enabled, TButtonState state,
+              const String& shown, TRdGraphicControl* container = nullptr) {
+    static constexpr std::pair<TRdImageButton::TPictureRole, const char16_t*> kPictures[] = {
+        {TRdImageButton::kImageNormal, u"btn_normal.png"},     {TRdImageButton::kImageOver, u"btn_over.png"},
+        {TRdImageButton::kImageDown, u"btn_down.png"},         {TRdImageButton::kImageDisabled, u"btn_disabled.png"},
+        {TRdImageButton::kImageSelected, u"btn_selected.png"},
+    };
+    const String folder = ExtractFilePath(ExecutableFileName()) + u"gallery\\";
+    auto* button = new TRdImageButton(layer_);
+    button->SetName(name);
+    button->SetParent(layer_);
+    if (container) button->SetParentControl(container);
+    button->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    for (const auto& [role, file] : kPictures) button->Picture(role)->LoadFromFile(folder + file);
+    button->SetCaption(name.substr(name.find(u'_') + 1));
+    button->SetEnabled(enabled);
+    button->SetHover(hover);
+    button->SetButtonState(state);
+    button->OnClick = MakeEvent<&TProofScene::Clicked>(this);
+    TRect on_layer = bounds;
+    if (container) {
+      on_layer = Bounds(bounds.Left + container->Left() - container->ChildOffset().X,
+                        bounds.Top + container->Top() - container->ChildOffset().Y, bounds.Width(), bounds.Height());
+    }
+    AppendLine(folder_ + u"\\scene.txt", u"picture " + Corners(on_layer) + u" " + shown);
+  }
+
   void Solid(const String& name, const TRect& bounds, TColor color) {
     Panel(name, bounds, color);
     AppendLine(folder_ + u"\\scene.txt", u"solid " + Corners(bounds) + u" " + Hex(uint32_t(color)));
@@ -200,6 +317,8 @@ class TProofScene : public TComponent {
   static String Corners(const TRect& r) {
     return IntToStr(r.Left) + u" " + IntToStr(r.Top) + u" " + IntToStr(r.Right) + u" " + IntToStr(r.Bottom);
   }
+
+  static constexpr TColor kBackdropColor = TColor(0xA0503010);
 
   String folder_;
   TForm* background_ = nullptr;
