@@ -1,20 +1,25 @@
 // The image button's hover fade under Wine, in one run: the cost of one
-// fade frame (a tick's step and the parent window's repaint of a 200 x 60
-// button) as a share of the fade's 10 ms tick, against a repaint of the
-// same button showing its state picture; and the intervals the fade's
-// timer really ticks at (median and 90th percentile), with the length of
-// whole 14-tick fades.
+// fade frame (a tick's step and the window's repaint of a 200 x 60 button)
+// as a share of the fade's 10 ms tick, against a repaint of the same button
+// showing its state picture, on a plain form, on a translucent skinned
+// panel, and in an 800 x 600 layered form that composes and pushes its
+// whole layer on every frame; and the intervals the fade's timer really
+// ticks at (median and 90th percentile), with the length of whole 14-tick
+// fades.
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/controls/bench_controls_win.h"
 #include "bench/harness.h"
 #include "engine/button/image_button_win.h"
 #include "engine/image/picture/png_image_win.h"
+#include "engine/style/controls/rd_panel_win.h"
+#include "engine/style/forms/rd_layer_form_win.h"
 #include "engine/support/rd_timer.h"
 #include "vcl/application.h"
 #include "vcl/forms.h"
@@ -109,6 +114,57 @@ void MeasureTicks(TRdImageButton& button) {
   std::printf("  median %.1f ms, 90th percentile %.1f ms\n", Percentile(fades, 0.5), Percentile(fades, 0.9));
 }
 
+// A 200 x 60 button at (left, top) of `parent` that fades between two
+// gradients.
+TRdImageButton* FadingButton(TWinControl* parent, int32_t left, int32_t top) {
+  auto* button = new TRdImageButton(parent);
+  button->SetParent(parent);
+  button->SetBounds(left, top, 200, 60);
+  button->SetPicture(TRdImageButton::kImageNormal, Gradient(false).get());
+  button->SetPicture(TRdImageButton::kImageOver, Gradient(true).get());
+  SetOrdProp(*button, *GetPropInfo(*button, u"HoverEffect"), ibeSingle);
+  button->SetCaption(u"Make");
+  return button;
+}
+
+// Seconds per frame: a fade frame (the tick's step, then the window's
+// repaint) and, as the reference, a repaint of the button showing its
+// state picture; printed as a share of the tick.
+void MeasureFrames(const char* parent, TRdImageButton& button, HWND window) {
+  Application()->ProcessMessages();
+  const auto frames = bench::BestSecondsInTurns(
+      7,
+      [&] {
+        for (int i = 0; i < kFramesPerRun; ++i) {
+          if (button.FadeDirection() == 0) {
+            button.Perform(CM_MOUSELEAVE, 0, 0);
+            button.Perform(CM_MOUSEENTER, 0, 0);
+          }
+          button.FadeTick(nullptr);
+          UpdateWindow(window);
+        }
+      },
+      [&] {
+        while (button.FadeDirection() != 0) button.FadeTick(nullptr);
+        for (int i = 0; i < kFramesPerRun; ++i) {
+          button.Invalidate();
+          UpdateWindow(window);
+        }
+      });
+  // Leave the button at rest: the fades above left timers running.
+  button.Perform(CM_MOUSELEAVE, 0, 0);
+  PumpUntil([&] { return button.FadeDirection() == 0; });
+
+  const double frame = frames[0] / kFramesPerRun;
+  const double plain = frames[1] / kFramesPerRun;
+  std::printf("\n");
+  bench::PrintHeader((std::string("One frame of a 200 x 60 button ") + parent + " (per frame)").c_str());
+  bench::PrintRow("state picture repaint (reference)", plain, plain);
+  bench::PrintRow("fade frame: tick + repaint", frame, plain);
+  std::printf("fade frame as a share of the 10 ms tick: %.1f %% (aim on a plain parent: at most 10 %%)\n",
+              100.0 * frame / kTickSeconds);
+}
+
 }  // namespace
 
 int main() {
@@ -117,48 +173,30 @@ int main() {
     std::unique_ptr<TForm, TFreeObject> form(new TForm(nullptr, TCreateNew{}));
     form->SetBorderStyle(bsNone);
     form->SetBounds(0, 0, 200, 60);
-    auto* button = new TRdImageButton(form.get());
-    button->SetParent(form.get());
-    button->SetBounds(0, 0, 200, 60);
-    button->SetPicture(TRdImageButton::kImageNormal, Gradient(false).get());
-    button->SetPicture(TRdImageButton::kImageOver, Gradient(true).get());
-    SetOrdProp(*button, *GetPropInfo(*button, u"HoverEffect"), ibeSingle);
-    button->SetCaption(u"Make");
+    TRdImageButton* button = FadingButton(form.get(), 0, 0);
     form->Show();
-    Application()->ProcessMessages();
-    const HWND window = form->Handle();
+    MeasureFrames("on a plain parent", *button, form->Handle());
 
-    const auto frames = bench::BestSecondsInTurns(
-        7,
-        [&] {
-          for (int i = 0; i < kFramesPerRun; ++i) {
-            if (button->FadeDirection() == 0) {
-              button->Perform(CM_MOUSELEAVE, 0, 0);
-              button->Perform(CM_MOUSEENTER, 0, 0);
-            }
-            button->FadeTick(nullptr);
-            UpdateWindow(window);
-          }
-        },
-        [&] {
-          while (button->FadeDirection() != 0) button->FadeTick(nullptr);
-          for (int i = 0; i < kFramesPerRun; ++i) {
-            button->Invalidate();
-            UpdateWindow(window);
-          }
-        });
-    // Leave the button at rest: the fades above left timers running.
-    button->Perform(CM_MOUSELEAVE, 0, 0);
-    PumpUntil([&] { return button->FadeDirection() == 0; });
+    // A translucent skinned panel over the form: its background is captured
+    // and the button composed over it.
+    std::unique_ptr<TForm, TFreeObject> panel_form(new TForm(nullptr, TCreateNew{}));
+    panel_form->SetBorderStyle(bsNone);
+    panel_form->SetBounds(0, 100, 240, 100);
+    auto* panel = new TRdPanel(panel_form.get());
+    panel->SetParent(panel_form.get());
+    panel->SetBounds(0, 0, 240, 100);
+    panel->SetColor(TColor(0x80C0E0F0));
+    TRdImageButton* panel_button = FadingButton(panel, 20, 20);
+    panel_form->Show();
+    MeasureFrames("on a translucent panel", *panel_button, panel_form->Handle());
 
-    const double frame = frames[0] / kFramesPerRun;
-    const double plain = frames[1] / kFramesPerRun;
-    bench::PrintHeader("One frame of a 200 x 60 button on a plain parent (per frame)");
-    bench::PrintRow("state picture repaint (reference)", plain, plain);
-    bench::PrintRow("fade frame: tick + repaint", frame, plain);
-    std::printf("fade frame as a share of the 10 ms tick: %.1f %% (aim: at most 10 %%)\n",
-                100.0 * frame / kTickSeconds);
-    std::printf("(a translucent panel and a layered form are not built yet: not measured)\n");
+    // An 800 x 600 layered form: each frame composes and pushes its layer.
+    std::unique_ptr<TRdLayerForm, TFreeObject> layered(new TRdLayerForm(nullptr, TCreateNew{}));
+    layered->SetBounds(0, 0, 800, 600);
+    layered->SetColor(TColor(0xC0F0F0F0));
+    TRdImageButton* layered_button = FadingButton(layered.get(), 300, 270);
+    layered->Show();
+    MeasureFrames("in an 800 x 600 layered form", *layered_button, layered->Handle());
 
     MeasureTicks(*button);
   });
