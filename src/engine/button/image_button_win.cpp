@@ -480,8 +480,8 @@ bool TRdImageButton::MaskHitTest(int32_t x, int32_t y) {
     tested = range_mask_.get();
   }
   if (x < 0 || y < 0 || x >= tested->Width() || y >= tested->Height()) return false;
-  const uint8_t* alpha = tested->GetAlphaLine(y);
-  if (alpha && alpha[x] == 0) return false;
+  const std::optional<uint8_t> alpha = tested->GetPixelAlpha(x, y);
+  if (alpha && *alpha == 0) return false;
   return (tested->GetPixel(x, y) & 0xFFFFFF) != 0;
 }
 

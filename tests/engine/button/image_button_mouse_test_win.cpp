@@ -264,15 +264,25 @@ TEST_F(ImageButtonMouse, APointLeftOfOrAboveTheButtonIsNoHit) {
   EXPECT_NE(b->Perform(CM_HITTEST, 0, PointToLParam({0, 0})), 0);
 }
 
-TEST_F(ImageButtonMouse, BlackOrClearPixelsOfTheRangePassTheClickToTheControlBelow) {
+// Loaded pictures keep their alpha in a plane, pictures made in memory
+// inside 32-bit pixels: the range is read either way.
+class ImageButtonRange : public ImageButtonMouse, public testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(AlphaPlaneOr32BitPixels, ImageButtonRange, testing::Bool());
+
+TEST_P(ImageButtonRange, BlackOrClearPixelsOfTheRangePassTheClickToTheControlBelow) {
   TRdImageButton* below = MakeButton(false);
   TRdImageButton* top = MakeButton(false);
   below->SetBounds(20, 20, 8, 8);
   top->SetBounds(20, 20, 8, 8);
   // Column 0 black, column 1 white but clear, the rest opaque white.
-  top->SetPicture(TRdImageButton::kImageRange, PaintedPicture(8, 8, [](int32_t x, int32_t) {
-                    return x == 0 ? TTestPixel{0} : TTestPixel{kWhite, static_cast<uint8_t>(x == 1 ? 0 : 255)};
-                  }).get());
+  top->SetPicture(TRdImageButton::kImageRange, PaintedPicture(
+                                                   8, 8,
+                                                   [](int32_t x, int32_t) {
+                                                     return x == 0 ? TTestPixel{0}
+                                                                   : TTestPixel{kWhite, uint8_t(x == 1 ? 0 : 255)};
+                                                   },
+                                                   GetParam())
+                                                   .get());
   TEventLog below_log, top_log;
   below_log.Watch(*below);
   top_log.Watch(*top);

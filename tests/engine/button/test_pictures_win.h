@@ -16,7 +16,7 @@ struct TTestPixel {
 
 // A width x height PNG with alpha whose pixel (x, y) is paint(x, y): kept
 // as a loaded PNG is (colours and an alpha plane), or in 32-bit pixels
-// (fully opaque, whatever paint says of alpha).
+// (the alpha inside each pixel), as pictures made in memory are.
 template <class Paint>
 std::unique_ptr<TPicture> PaintedPicture(int32_t width, int32_t height, Paint paint, bool in_32_bits = false) {
   TPngImagePtr png(new TPngImage());
@@ -29,6 +29,7 @@ std::unique_ptr<TPicture> PaintedPicture(int32_t width, int32_t height, Paint pa
       // TColor is red in the low byte.
       png->SetPixel(x, y, static_cast<TColor>(((p.rgb >> 16) & 0xFF) | (p.rgb & 0xFF00) | ((p.rgb & 0xFF) << 16)));
       if (alpha) alpha[x] = p.alpha;
+      if (in_32_bits) png->GetPixelLine(y)[4 * x + 3] = p.alpha;
     }
   }
   auto picture = std::make_unique<TPicture>();

@@ -138,6 +138,8 @@ class TPngImage : public TRdGraphic {
   uint8_t* GetPixelLine(int32_t row) const override { return picture_.PixelLine(row); }
   // Colours through the framework's colour conversion; type 240 through the DC.
   TColor GetPixel(int32_t x, int32_t y) const override;
+  // The device-bitmap type keeps no alpha that means anything.
+  std::optional<uint8_t> GetPixelAlpha(int32_t x, int32_t y) const override { return picture_.GetPixelAlpha(x, y); }
   void SetPixel(int32_t x, int32_t y, TColor color) override;
   using TRdGraphic::DrawEx;
   // The extended draw (see TRdGraphic). Chooses one of four ways

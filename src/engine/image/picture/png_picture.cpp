@@ -572,6 +572,17 @@ uint32_t TPngPicture::GetPixel(int32_t x, int32_t y) const {
   return uint32_t(c.Red) | uint32_t(c.Green) << 8 | uint32_t(c.Blue) << 16;
 }
 
+std::optional<uint8_t> TPngPicture::GetPixelAlpha(int32_t x, int32_t y) const {
+  const TChunkIHDR* header = Header();
+  if (!header || x < 0 || x >= header->Width) return std::nullopt;
+  if (Is32Bit()) {
+    const uint8_t* row = ReadPixelLine(y);
+    return row ? std::optional<uint8_t>(row[size_t(x) * 4 + 3]) : std::nullopt;
+  }
+  const uint8_t* alpha = ReadAlphaLine(y);
+  return alpha ? std::optional<uint8_t>(alpha[x]) : std::nullopt;
+}
+
 void TPngPicture::SetPixel(int32_t x, int32_t y, uint32_t color) {
   uint8_t* row = PixelLine(y);
   TChunkIHDR* header = Header();

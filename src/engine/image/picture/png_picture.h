@@ -15,6 +15,7 @@
 // (Unshare). Without the list a loaded picture is decoded at once.
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/image/picture/png_skin_options.h"
 #include "engine/image/pixels/pixel_view.h"
@@ -125,6 +126,9 @@ class TPngPicture {
   // Colours as red | green << 8 | blue << 16 (| alpha << 24 for 32-bit
   // pixels); out of range reads 0. Not for the device-bitmap type (0).
   uint32_t GetPixel(int32_t x, int32_t y) const;
+  // The alpha of a pixel: inside 32-bit pixels, else from the alpha plane;
+  // none for pictures without per-pixel alpha and out of range.
+  std::optional<uint8_t> GetPixelAlpha(int32_t x, int32_t y) const;
   // `color` already resolved to RGB with alpha in its high byte (0 =
   // opaque). Out of range writes nothing.
   void SetPixel(int32_t x, int32_t y, uint32_t color);

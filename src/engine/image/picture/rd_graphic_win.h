@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "engine/image/picture/draw_path.h"
 #include "engine/image/pixels/compose_picture.h"
@@ -51,6 +52,8 @@ class TRdGraphic : public TGraphic {
   virtual uint8_t* GetAlphaLine(int32_t row) const = 0;
   virtual uint8_t* GetPixelLine(int32_t row) const = 0;
   virtual TColor GetPixel(int32_t x, int32_t y) const = 0;
+  // The pixel's alpha, read only; none when the picture has no per-pixel alpha.
+  virtual std::optional<uint8_t> GetPixelAlpha(int32_t x, int32_t y) const = 0;
   virtual void SetPixel(int32_t x, int32_t y, TColor color) = 0;
   // The extended draw: the source window (src_x, src_y, src_width,
   // src_height) of the picture into the destination rectangle (dest_x,

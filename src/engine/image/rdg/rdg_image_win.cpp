@@ -381,6 +381,12 @@ TColor TRdgImage::GetPixel(int32_t x, int32_t y) const {
   return png->GetPixel(x + resolved_rect_.Left, y + resolved_rect_.Top);
 }
 
+std::optional<uint8_t> TRdgImage::GetPixelAlpha(int32_t x, int32_t y) const {
+  const TPngImage* png = Self()->ResolvePng();
+  if (!png || x < 0 || y < 0 || x >= resolved_rect_.Width() || y >= resolved_rect_.Height()) return std::nullopt;
+  return png->GetPixelAlpha(x + resolved_rect_.Left, y + resolved_rect_.Top);
+}
+
 void TRdgImage::SetPixel(int32_t x, int32_t y, TColor color) {
   TPngImage* png = ResolvePng();
   if (!png || x < 0 || y < 0 || x >= resolved_rect_.Width() || y >= resolved_rect_.Height()) return;

@@ -111,6 +111,7 @@ class TRdgImage : public TRdGraphic {
   uint8_t* GetAlphaLine(int32_t row) const override;
   uint8_t* GetPixelLine(int32_t row) const override;
   TColor GetPixel(int32_t x, int32_t y) const override;
+  std::optional<uint8_t> GetPixelAlpha(int32_t x, int32_t y) const override;
   void SetPixel(int32_t x, int32_t y, TColor color) override;
   using TRdGraphic::DrawEx;
   // The resolved PNG's draw, the source window shifted by the rectangle,
