@@ -3,6 +3,7 @@
 #include "rtl/wide_string.h"
 #include "vcl/application_hooks.h"
 #include "vcl/application_identity.h"
+#include "vcl/control_access.h"
 #include "vcl/hint_window.h"
 #include "vcl/message_boxes.h"
 #include "vcl/replaceable.h"
@@ -254,7 +255,8 @@ void TApplication::HintMouseMessage(TControl& control, const TMessage& message) 
   if (!show_hint_) return;
   TPoint screen;
   try {
-    screen = control.ClientToScreen(PointFromLParam(message.LParam));
+    // Read as the control's own mouse handling reads it (wide controls).
+    screen = control.ClientToScreen(TControlAccess::MousePosition(control, message));
   } catch (const Exception&) {
     return;  // a control without window: no hint
   }

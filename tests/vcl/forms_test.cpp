@@ -604,6 +604,32 @@ TEST_F(FormsTest, AHintShowsForTheControlUnderTheMouseIsCancelledAndTheProgramCo
   DestroyWindow(other);
 }
 
+// A control wider than a message's 16-bit halves: the hint is about the part
+// under the mouse, not where the wrapped half would put it.
+TEST_F(FormsTest, AHintFindsItsControlBeyondTheMessagesSixteenBitHalves) {
+  TMainTestForm::close_when_shown = false;
+  TMainTestForm* form = nullptr;
+  Application()->CreateForm(form);
+  ASSERT_NE(form, nullptr);
+  auto* wide = CreateObject<TLabel>(form);
+  wide->SetAutoSize(false);
+  wide->SetHint(u"far along");
+  wide->SetShowHint(true);
+  wide->SetParent(form);
+  wide->SetBounds(-34900, 0, 40000, 30);
+  form->Show();
+  Application()->ProcessMessages();
+  Application()->SetHintPause(1);
+  Application()->SetHintHidePause(60000);
+  const TPoint screen = wide->ClientToScreen({35000, 5});
+  SetCursorPos(screen.X, screen.Y);
+  const TPoint in_form = form->ScreenToClient(screen);
+  SendMessageW(form->Handle(), WM_MOUSEMOVE, 0, PointToLParam(in_form));
+  ASSERT_TRUE(PumpUntil([] { return Application()->HintWindow() && Application()->HintWindow()->Showing(); }));
+  EXPECT_EQ(Application()->HintControl(), wide);
+  Application()->CancelHint();
+}
+
 TEST(Screen, CursorsPixelsPerInchAndWorkArea) {
   TScreen* screen = Screen();
   EXPECT_EQ(screen->Cursors(crHandPoint), LoadCursorW(nullptr, IDC_HAND));
