@@ -184,16 +184,18 @@ class TImageDataStream {
 
 // Yields unfiltered rows of the inflated run and undoes each row's filter in
 // place against the previous row of the same pass. Image data of up to
-// kWhole bytes are inflated in one go into one buffer by our own inflater;
-// larger ones by zlib, in blocks into a working buffer that stays in the
-// second-level cache while its rows are worked on, and without a second copy
-// of the whole filtered image in memory.
+// kWhole bytes (a 1024 x 1024 RGBA picture) are inflated in one go into one
+// buffer by our own inflater, which is much faster than zlib and costs a
+// small file little to start. Larger ones go through zlib in blocks into a
+// working buffer that stays in the second-level cache while its rows are
+// worked on: a whole second copy of a large filtered image would cost more
+// memory than the faster inflater saves time.
 class TRowInflater {
  public:
   TRowInflater(const TImageData& data, const TPngKernels& kernels, int bytes_per_pixel, size_t max_row_bytes,
                uint64_t total_bytes, const TPngPixelTarget& t)
       : kernels_(kernels), bpp_(bytes_per_pixel) {
-    constexpr uint64_t kWhole = 512 * 1024;
+    constexpr uint64_t kWhole = 4 << 20;
     constexpr uint64_t kBlock = 96 * 1024;
     zeros_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     std::memset(zeros_.get(), 0, max_row_bytes + 16);

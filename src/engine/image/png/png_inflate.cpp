@@ -251,7 +251,7 @@ void Copy8(uint8_t* to, const uint8_t* from) {
 }
 
 // Copies a match whose bytes may overlap its source, 8 bytes at a time; may
-// write up to 7 bytes past its end (the wide loop's room).
+// write up to 7 bytes past its end, so wants that much room after it.
 void CopyMatchWide(uint8_t* out, size_t distance, size_t length) {
   uint8_t* const stop = out + length;
   const uint8_t* from = out - distance;
@@ -382,7 +382,8 @@ class TInflater {
   // Decodes literals and matches up to the end of the block. The wide loop
   // (kWide) runs while 8 input bytes and kWideRoom output bytes are left, so
   // that it needs no check of either: one refill gives the 48 bits of a
-  // longest length and distance. The careful loop checks every bit and byte.
+  // longest length and distance. The careful loop checks every bit and byte
+  // (and still copies a match 8 bytes at a time where the room allows).
   template <bool kWide>
   TBlockEnd DecodeCodes(const uint32_t* lit, const uint32_t* dist) {
     // Locals, not members: stores through the output pointer could alias them.
@@ -399,7 +400,7 @@ class TInflater {
         }
         r.RefillWide();
       } else {
-        r.RefillCareful();
+        r.Refill();
       }
       uint32_t e = lit[r.bits & ((1u << kLitBits) - 1)];
       if (e & kLink) e = lit[Value(e) + LowBits(r.bits >> kLitBits, ExtraBits(e))];
@@ -415,6 +416,15 @@ class TInflater {
         }
         *out++ = uint8_t(Value(e));
         r.Drop(code_bits);
+        if constexpr (kWide) {
+          // A refill leaves bits for three literals (links carry no literal flag).
+          for (int more = 0; more < 2; ++more) {
+            e = lit[r.bits & ((1u << kLitBits) - 1)];
+            if (!(e & kLiteral)) break;
+            *out++ = uint8_t(Value(e));
+            r.Drop(CodeBits(e));
+          }
+        }
         continue;
       }
       if (e == (kEndOfBlock | code_bits)) {
@@ -431,7 +441,7 @@ class TInflater {
       const size_t length = Value(e) + size_t(LowBits(r.bits >> code_bits, ExtraBits(e)));
       r.Drop(length_bits);
 
-      if constexpr (!kWide) r.RefillCareful();
+      if constexpr (!kWide) r.Refill();
       uint32_t d = dist[r.bits & ((1u << kDistBits) - 1)];
       if (d & kLink) d = dist[Value(d) + LowBits(r.bits >> kDistBits, ExtraBits(d))];
       const uint32_t dist_code_bits = CodeBits(d), dist_bits = dist_code_bits + ExtraBits(d);
@@ -444,12 +454,13 @@ class TInflater {
       r.Drop(dist_bits);
       if (distance > size_t(out - out_begin)) RaiseZlibError("invalid distance too far back");
 
-      if constexpr (kWide) {
+      if (kWide || size_t(out_end - out) >= length + 8) {
         CopyMatchWide(out, distance, length);
         out += length;
       } else {
         const size_t n = std::min(length, size_t(out_end - out));
-        for (size_t i = 0; i < n; ++i) out[i] = out[i - distance];
+        const uint8_t* from = out - distance;
+        for (size_t i = 0; i < n; ++i) out[i] = from[i];
         out += n;
         if (n < length) {
           result = TBlockEnd::OutputFull;
