@@ -266,6 +266,7 @@ void CopyMatchWide(uint8_t* out, size_t distance, size_t length) {
     const size_t period = distance * ((8 + distance - 1) / distance);
     const size_t first = std::min(length, period);
     for (size_t i = 0; i < first; ++i) out[i] = from[i];
+    if (first == length) return;
     out += first;
     from = out - period;
   }

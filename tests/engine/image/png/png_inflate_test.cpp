@@ -252,10 +252,11 @@ std::vector<TStep> Steps(const std::vector<int>& lit, const std::vector<int>& di
 
 // The zlib framing around deflate data, with the Adler-32 of `output`.
 Bytes Framed(const Bytes& deflate, const std::string& output) {
-  Bytes z = {0x78, 0x01};
-  z.insert(z.end(), deflate.begin(), deflate.end());
   const uint32_t a = uint32_t(adler32(1, reinterpret_cast<const Bytef*>(output.data()), uInt(output.size())));
-  z.insert(z.end(), {uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)});
+  Bytes z(deflate.size() + 6);
+  z[0] = 0x78, z[1] = 0x01;
+  std::copy(deflate.begin(), deflate.end(), z.begin() + 2);
+  for (int k = 0; k < 4; ++k) z[deflate.size() + 2 + k] = uint8_t(a >> (24 - 8 * k));
   return z;
 }
 
