@@ -287,49 +287,25 @@ std::vector<TStreamCase> MalformedStreams() {
     for (uint8_t b : {5, 0, 5, 0, 1, 2, 3, 4, 5}) w.PutByte(b);
     add("stored length not matching its complement", w);
   }
-  {
-    TBitWriter w;
-    PutDynamicHeader(w, true, 287, 1, {});
-    w.Put(0, 32);
-    add("287 literal/length codes", w);
-  }
-  {
-    TBitWriter w;
-    PutDynamicHeader(w, true, 257, 31, {});
-    w.Put(0, 32);
-    add("31 distance codes", w);
-  }
   const std::vector<int> lit_ok = LengthsOf(257, {{'a', 1}, {256, 1}}), dist_ok = {1};
-  {
+  // A final dynamic block's header, then padding.
+  const auto dynamic = [&](const char* what, int lit_count, int dist_count, const std::vector<TStep>& steps,
+                           const TCode& length_code = kLengthCode) {
     TBitWriter w;
-    PutDynamicHeader(w, true, 257, 1, Steps(lit_ok, dist_ok), TCode(std::vector<int>(19, 1)));
-    w.Put(0, 32);
-    add("over-subscribed code-length code", w);
-  }
-  {
-    TBitWriter w;
-    PutDynamicHeader(w, true, 257, 1, {{0}, {0}}, TCode(LengthsOf(19, {{0, 1}})));
-    w.Put(0, 32);
-    add("one-bit code-length code (incomplete)", w);
-  }
-  {
-    TBitWriter w;
-    PutDynamicHeader(w, true, 257, 1, {{16, 0}});
-    w.Put(0, 32);
-    add("repeat with no length before it", w);
-  }
-  {
-    TBitWriter w;
-    PutDynamicHeader(w, true, 257, 1, {{18, 127}, {18, 127}, {1}});
-    w.Put(0, 32);
-    add("repeat past the last length", w);
-  }
-  const auto block = [&](const char* what, const std::vector<int>& lit, const std::vector<int>& dist) {
-    TBitWriter w;
-    PutDynamicHeader(w, true, int(lit.size()), int(dist.size()), Steps(lit, dist));
+    PutDynamicHeader(w, true, lit_count, dist_count, steps, length_code);
     w.Put(0, 32);
     add(what, w);
   };
+  const auto block = [&](const char* what, const std::vector<int>& lit, const std::vector<int>& dist) {
+    dynamic(what, int(lit.size()), int(dist.size()), Steps(lit, dist));
+  };
+  // Valid sets but for their counts; their data a run of literals that never ends.
+  dynamic("287 literal/length codes", 287, 1, Steps(LengthsOf(287, {{'a', 1}, {256, 1}}), dist_ok));
+  dynamic("31 distance codes", 257, 31, Steps(lit_ok, LengthsOf(31, {{0, 1}, {1, 1}})));
+  dynamic("over-subscribed code-length code", 257, 1, Steps(lit_ok, dist_ok), TCode(std::vector<int>(19, 1)));
+  dynamic("one-bit code-length code (incomplete)", 257, 1, {{0}, {0}}, TCode(LengthsOf(19, {{0, 1}})));
+  dynamic("repeat with no length before it", 257, 1, {{16, 0}});
+  dynamic("repeat past the last length", 257, 1, {{18, 127}, {18, 127}, {1}});
   block("no end-of-block code", LengthsOf(257, {{0, 1}, {1, 1}}), dist_ok);
   block("over-subscribed literal/length code", LengthsOf(257, {{0, 1}, {1, 1}, {256, 1}}), dist_ok);
   block("incomplete literal/length code", LengthsOf(257, {{0, 1}, {256, 2}}), dist_ok);
@@ -341,47 +317,31 @@ std::vector<TStreamCase> MalformedStreams() {
     w.Put(1, 1), w.Put(0, 16);
     add("the unused half of a one-bit literal/length code", w);
   }
-  {
+  // A final fixed-code block: bytes (literals), symbols from 256 (lengths, or
+  // the end of the block) and five-bit distance codes, padded unless it ends
+  // its block; its Adler-32 that of `output`.
+  struct TFixed {
+    enum { Byte, Length, Distance } Kind;
+    int Value;
+  };
+  const auto fixed = [&](const char* what, std::initializer_list<TFixed> symbols, const std::string& output = "") {
     TBitWriter w;
     w.Put(1, 1), w.Put(1, 2);
-    PutFixedLiteral(w, 'a');
-    PutFixedLength(w, 286);
-    w.Put(0, 16);
-    add("fixed literal/length code 286", w);
-  }
-  {
-    TBitWriter w;
-    w.Put(1, 1), w.Put(1, 2);
-    PutFixedLiteral(w, 'a');
-    PutFixedLength(w, 257);
-    w.PutCode(30, 5);
-    w.Put(0, 16);
-    add("fixed distance code 30", w);
-  }
-  {
-    TBitWriter w;
-    w.Put(1, 1), w.Put(1, 2);
-    PutFixedLiteral(w, 'a');
-    PutFixedLength(w, 257);
-    w.PutCode(1, 5);  // distance 2, one byte written
-    PutFixedLength(w, 256);
-    add("distance beyond the bytes written", w);
-  }
-  {
-    TBitWriter w;
-    w.Put(1, 1), w.Put(1, 2);
-    PutFixedLength(w, 257);
-    w.PutCode(0, 5);
-    PutFixedLength(w, 256);
-    add("match before any byte", w);
-  }
-  {
-    TBitWriter w;
-    w.Put(1, 1), w.Put(1, 2);
-    PutFixedLiteral(w, 'a');
-    PutFixedLength(w, 256);
-    cases.push_back({"Adler-32 not matching", Framed(w.Data(), "b")});
-  }
+    for (const TFixed& f : symbols) {
+      if (f.Kind == TFixed::Byte) PutFixedLiteral(w, f.Value);
+      else if (f.Kind == TFixed::Length) PutFixedLength(w, f.Value);
+      else w.PutCode(uint32_t(f.Value), 5);
+    }
+    const TFixed& last = *(symbols.end() - 1);
+    if (last.Kind != TFixed::Length || last.Value != 256) w.Put(0, 16);
+    cases.push_back({what, Framed(w.Data(), output)});
+  };
+  fixed("fixed literal/length code 286", {{TFixed::Byte, 'a'}, {TFixed::Length, 286}});
+  fixed("fixed distance code 30", {{TFixed::Byte, 'a'}, {TFixed::Length, 257}, {TFixed::Distance, 30}});
+  fixed("distance beyond the bytes written",
+        {{TFixed::Byte, 'a'}, {TFixed::Length, 257}, {TFixed::Distance, 1}, {TFixed::Length, 256}});
+  fixed("match before any byte", {{TFixed::Length, 257}, {TFixed::Distance, 0}, {TFixed::Length, 256}});
+  fixed("Adler-32 not matching", {{TFixed::Byte, 'a'}, {TFixed::Length, 256}}, "b");
   cases.push_back({"unknown method", {0x79, 0xDA, 3, 0, 0, 0, 0, 1}});
   cases.push_back({"header check", {0x78, 0x02, 3, 0, 0, 0, 0, 1}});
   return cases;
