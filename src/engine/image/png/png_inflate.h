@@ -37,10 +37,12 @@ int CheckZlibHeader(uint8_t cmf, uint8_t flg);
 // writing nothing outside either. After the final block the Adler-32 is
 // checked when its four bytes are there. Raises EPNGZLIBError for a bad
 // header, malformed deflate data (an unknown block type, a stored block's
-// length not matching its complement, an over-subscribed or incomplete code,
-// a code that is not in its set, a repeat with no length before it or
+// length not matching its complement, an over-subscribed or incomplete code
+// set, a code that is not in its set, a repeat with no length before it or
 // beyond the code lengths, a distance beyond the bytes written so far) and
-// for an Adler-32 that does not match. What a caller makes of a stream cut
-// short, one that writes more than it asked for or bytes after the Adler-32
-// is its own choice: the result tells.
+// for an Adler-32 that does not match. As in zlib, a literal/length or
+// distance set of one single one-bit code, and an empty distance set, are
+// allowed: only the codes they lack are refused, where they occur. What a
+// caller makes of a stream cut short, one that writes more than it asked for
+// or bytes after the Adler-32 is its own choice: the result tells.
 TInflateResult InflateZlib(const uint8_t* in, size_t size, uint8_t* out, size_t capacity);
