@@ -109,7 +109,7 @@ TEST(PngInflate, ZlibStreamsOfEveryLevelAndStrategyInflateAlike) {
   uint32_t seed = 1;
   for (int kind = 0; kind < 4; ++kind)
     for (size_t n : sizes)
-      for (int level : {0, 1, 2, 4, 6, 9}) {
+      for (int level = 0; level <= 9; ++level) {
         if (n >= 32768 && level != 1 && level != 9) continue;
         for (int strategy : strategies) {
           const Bytes raw = Payload(kind, n, seed++);
