@@ -3,6 +3,7 @@
 # with the PNG corpus, rdg_descriptor_fuzz for 20 s, seeded with hostile
 # descriptors, picture_data_fuzz for 20 s, seeded with stored pictures,
 # package_reader_fuzz for 20 s, seeded with two small resource packages,
+# png_inflate_fuzz for 20 s, seeded with zlib streams of every kind,
 # and the skin text targets (skin_value_fuzz, skin_path_fuzz,
 # skin_file_fuzz) for 15 s each;
 # fails when a target crashes, leaks or hangs. Builds only the
@@ -18,6 +19,8 @@ echo "=== fuzz smoke: picture_data_fuzz, 20 s over stored pictures ==="
 "$root/scripts/fuzz.sh" picture_data_fuzz 20 "$root/fuzz/seeds/picture_data" || status=1
 echo "=== fuzz smoke: package_reader_fuzz, 20 s over resource packages ==="
 "$root/scripts/fuzz.sh" package_reader_fuzz 20 "$root/fuzz/seeds/package" || status=1
+echo "=== fuzz smoke: png_inflate_fuzz, 20 s over zlib streams ==="
+"$root/scripts/fuzz.sh" png_inflate_fuzz 20 "$root/fuzz/seeds/inflate" || status=1
 for target in skin_value skin_path skin_file; do
   echo "=== fuzz smoke: ${target}_fuzz, 15 s ==="
   "$root/scripts/fuzz.sh" "${target}_fuzz" 15 "$root/fuzz/seeds/$target" || status=1

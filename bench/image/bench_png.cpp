@@ -1,5 +1,6 @@
-// The PNG codec's speed against peer decoders and encoders, on the same files
-// and (but for stb_image, which carries its own inflate) the same zlib.
+// The PNG codec's speed against peer decoders and encoders, on the same files.
+// Our decoder inflates with its own inflater (zlib for large images); the
+// peers but stb_image inflate with zlib.
 //
 //   bench_png            a generated skin-like set, large images, encoding
 //   bench_png FOLDER     also every PNG in FOLDER: timed, and any file whose
@@ -30,6 +31,7 @@
 #include "bench/harness.h"
 #include "engine/image/png/png_errors.h"
 #include "engine/image/png/png_gamma.h"
+#include "engine/image/png/png_inflate.h"
 #include "engine/image/png/png_io.h"
 #include "libpng_reference.h"
 #include "png_bench_files.h"
@@ -131,6 +133,38 @@ Bytes ImageData(const TFile& f, size_t& filtered) {
     p += 12 + n;
   }
   return z;
+}
+
+// The inflater alone: the image data of every file of a set inflated by
+// ours and by zlib's `uncompress`, each into one buffer of the filtered size.
+void InflateOnly(const char* title, const std::vector<TFile>& files) {
+  std::vector<Bytes> streams;
+  std::vector<size_t> sizes;
+  size_t largest = 0;
+  for (const TFile& f : files) {
+    size_t filtered;
+    streams.push_back(ImageData(f, filtered));
+    sizes.push_back(filtered);
+    largest = std::max(largest, filtered);
+  }
+  Bytes out(largest + kInflateFastRoom);
+  volatile size_t sink = 0;
+  const auto [ours, zlib] = bench::BestSecondsInTurns(
+      15,
+      [&] {
+        for (size_t i = 0; i < streams.size(); ++i)
+          sink = sink + InflateZlib(streams[i].data(), streams[i].size(), out.data(), sizes[i] + kInflateFastRoom).Written;
+      },
+      [&] {
+        for (size_t i = 0; i < streams.size(); ++i) {
+          uLongf n = uLongf(sizes[i]);
+          uncompress(out.data(), &n, streams[i].data(), uLong(streams[i].size()));
+          sink = sink + n;
+        }
+      });
+  bench::PrintHeader(title);
+  bench::PrintRow("ours, InflateZlib", ours, ours);
+  bench::PrintRow("zlib uncompress", zlib, ours);
 }
 
 void LargeImages() {
@@ -267,6 +301,7 @@ int main(int argc, char** argv) {
   const std::vector<TFile> small_alike = DecodedAlike(small);
   if (small_alike.size() != small.size()) std::printf("%zu small files not decoded alike\n", small.size() - small_alike.size());
   CompareDecoders("Decode the small set: icons of 16 to 256 px, every colour type (ratio = time / ours)", small, 15);
+  InflateOnly("Inflate the small set's image data alone (ratio = time / ours)", small);
   LargeImages();
   Encoding();
   return 0;

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "engine/image/png/png_errors.h"
 #include "engine/image/png/png_format.h"
+#include "engine/image/png/png_inflate.h"
 
 namespace {
 
@@ -108,11 +110,7 @@ class TImageDataStream {
       : next_(data.Data()), left_(data.Size()), kernels_(kernels) {
     uint8_t cmf, flg;
     if (!NextByte(cmf) || !NextByte(flg)) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
-    if ((cmf & 0x0F) != Z_DEFLATED) RaiseZlib("unknown compression method");
-    const int window_bits = (cmf >> 4) + 8;
-    if (window_bits > MAX_WBITS) RaiseZlib("invalid window size");
-    if ((cmf << 8 | flg) % 31 != 0) RaiseZlib("incorrect header check");
-    if (flg & 0x20) RaiseZlib("a preset dictionary is not allowed");
+    const int window_bits = CheckZlibHeader(cmf, flg);
     if (inflateInit2(&z_, -window_bits) != Z_OK) RaisePng<EPNGZLIBError>(u"zlib could not start inflating.");
     open_ = true;
   }
@@ -136,7 +134,7 @@ class TImageDataStream {
       const uInt in_before = z_.avail_in, out_before = z_.avail_out;
       const int rc = inflate(&z_, flush);
       if (rc == Z_STREAM_END) ended_ = true;
-      else if (rc != Z_OK && rc != Z_BUF_ERROR) RaiseZlib(z_.msg ? z_.msg : "unknown");
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) RaiseZlibError(z_.msg ? z_.msg : "unknown");
       if (z_.avail_in == in_before && z_.avail_out == out_before) break;
     }
     const size_t written = size - z_.avail_out;
@@ -153,16 +151,10 @@ class TImageDataStream {
       if (!NextByte(byte)) return;
       stored = stored << 8 | byte;
     }
-    if (stored != adler_) RaiseZlib("incorrect data check");
+    if (stored != adler_) RaiseZlibError("incorrect data check");
   }
 
  private:
-  [[noreturn]] static void RaiseZlib(const char* message) {
-    String text = u"zlib error in the PNG image data: ";
-    text += Utf8ToString(message);
-    RaisePng<EPNGZLIBError>(text);
-  }
-
   // Hands zlib the next part of the data (its counts are 32-bit); false at the end.
   bool NextInput() {
     if (left_ == 0) return false;
@@ -190,29 +182,40 @@ class TImageDataStream {
   uint32_t adler_ = 1;
 };
 
-// Yields unfiltered rows of the inflated run. It inflates in large blocks into
-// a working buffer and undoes each row's filter in place against the previous
-// row of the same pass.
+// Yields unfiltered rows of the inflated run and undoes each row's filter in
+// place against the previous row of the same pass. Image data of up to
+// kWhole bytes (a 1024 x 1024 RGBA picture) are inflated in one go into one
+// buffer by our own inflater, which is much faster than zlib and costs a
+// small file little to start. Larger ones go through zlib in blocks into a
+// working buffer that stays in the second-level cache while its rows are
+// worked on: a whole second copy of a large filtered image would cost more
+// memory than the faster inflater saves time.
 class TRowInflater {
  public:
   TRowInflater(const TImageData& data, const TPngKernels& kernels, int bytes_per_pixel, size_t max_row_bytes,
                uint64_t total_bytes, const TPngPixelTarget& t)
-      : stream_(data, kernels), kernels_(kernels), bpp_(bytes_per_pixel) {
-    constexpr uint64_t kBlock = 96 * 1024;  // stays in the second-level cache while the rows are worked on
-    // Up to this size the image data are inflated in one go: in blocks, zlib
-    // would allocate a window and copy it after every block.
-    constexpr uint64_t kWhole = 512 * 1024;
-    const uint64_t stride = uint64_t(max_row_bytes) + 1;
-    // Whole rows, so that (without interlacing) no row is left over to move.
-    capacity_ = total_bytes <= kWhole
-                    ? size_t(total_bytes)
-                    : size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock / stride, 2) * stride));
-    flush_ = capacity_ == total_bytes ? Z_FINISH : Z_NO_FLUSH;
-    buffer_ = AllocateBytes(uint64_t(capacity_) + kInflateSlack + 16, t);
+      : kernels_(kernels), bpp_(bytes_per_pixel) {
+    constexpr uint64_t kWhole = 4 << 20;
+    constexpr uint64_t kBlock = 96 * 1024;
     zeros_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
-    prior_store_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
     std::memset(zeros_.get(), 0, max_row_bytes + 16);
     prior_ = zeros_.get();
+    if (total_bytes <= kWhole) {
+      // The room past the rows keeps the inflater on its fast loop to the
+      // last row. Whatever the stream holds after the image is not wanted; a
+      // stream cut off after the last row is tolerated.
+      capacity_ = size_t(total_bytes);
+      buffer_ = AllocateBytes(uint64_t(capacity_) + kInflateFastRoom + 16, t);
+      filled_ = InflateZlib(data.Data(), size_t(data.Size()), buffer_.get(), capacity_ + kInflateFastRoom).Written;
+      return;
+    }
+    const uint64_t stride = uint64_t(max_row_bytes) + 1;
+    // Whole rows, so that (without interlacing) no row is left over to move.
+    capacity_ = size_t(std::min<uint64_t>(total_bytes, std::max<uint64_t>(kBlock / stride, 2) * stride));
+    flush_ = capacity_ == total_bytes ? Z_FINISH : Z_NO_FLUSH;
+    buffer_ = AllocateBytes(uint64_t(capacity_) + kZlibSlack + 16, t);
+    prior_store_ = AllocateBytes(uint64_t(max_row_bytes) + 16, t);
+    stream_.emplace(data, kernels);
   }
 
   void StartPass() { prior_ = zeros_.get(); }
@@ -229,18 +232,23 @@ class TRowInflater {
     return row + 1;
   }
 
-  // After the last row: checks the stream's end (its Adler-32). Data after
-  // the image and a stream cut off after the last row are tolerated.
+  // After the last row: checks the end of a stream zlib inflates (its
+  // Adler-32; the inflater in one go checked it already). Data after the
+  // image and a stream cut off after the last row are tolerated.
   void Finish() {
-    if (!stream_.Ended()) {
+    if (!stream_) return;
+    if (!stream_->Ended()) {
       uint8_t sink[64];
-      if (stream_.Inflate(sink, sizeof sink, Z_NO_FLUSH) > 0 || !stream_.Ended()) return;
+      if (stream_->Inflate(sink, sizeof sink, Z_NO_FLUSH) > 0 || !stream_->Ended()) return;
     }
-    stream_.CheckAdler();
+    stream_->CheckAdler();
   }
 
  private:
+  [[noreturn]] static void RaiseTruncated() { RaisePng<EPngTruncated>(u"The PNG image data end before the last row."); }
+
   void Refill() {
+    if (!stream_) RaiseTruncated();
     if (pos_ > 0) {
       if (prior_ != zeros_.get()) {
         std::memcpy(prior_store_.get(), prior_, prior_bytes_);
@@ -250,18 +258,18 @@ class TRowInflater {
       filled_ -= pos_;
       pos_ = 0;
     }
-    const size_t space = capacity_ + kInflateSlack - filled_;
-    const size_t written = stream_.Ended() ? 0 : stream_.Inflate(buffer_.get() + filled_, space, flush_);
-    if (written == 0) RaisePng<EPngTruncated>(u"The PNG image data end before the last row.");
+    const size_t space = capacity_ + kZlibSlack - filled_;
+    const size_t written = stream_->Ended() ? 0 : stream_->Inflate(buffer_.get() + filled_, space, flush_);
+    if (written == 0) RaiseTruncated();
     filled_ += written;
   }
 
   // zlib decodes with its fast loop only while at least 258 bytes of output
-  // space are left, and byte by byte after that; room past the rows keeps a
-  // small image (whose rows may all lie in those last bytes) on the fast loop.
-  static constexpr size_t kInflateSlack = 258;
+  // space are left, and byte by byte after that: room past the rows keeps a
+  // block's last rows on the fast loop.
+  static constexpr size_t kZlibSlack = 258;
 
-  TImageDataStream stream_;
+  std::optional<TImageDataStream> stream_;  // large images only
   const TPngKernels& kernels_;
   int bpp_;
   int flush_ = Z_NO_FLUSH;

@@ -79,6 +79,25 @@ TEST(PngRoundTrip, ImageDataAreCutAtTheIdatSizeWithAFloorOf65535) {
   }
 }
 
+// Image data of more than 4 MB of filtered rows are inflated by zlib in
+// blocks rather than whole: rows straddle the blocks, and Adam7 passes too.
+TEST(PngRoundTrip, LargePicturesLoadBackToTheSameLayout) {
+  TPNGList list = RandomImage(kPngTrueColorAlpha, 8, false, 1100, 1000, 8);
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced ? "interlaced" : "not interlaced");
+    TPngSaveOptions options;
+    options.Interlaced = interlaced;
+    options.Filters = kPngAllFilters;
+    TPNGList back = ReadDecoded(Write(list, options));
+    const TChunkIHDR& a = *list.Header();
+    const TChunkIHDR& b = *back.Header();
+    ASSERT_EQ(b.PixelData.Size, a.PixelData.Size);
+    ASSERT_EQ(b.AlphaData.Size, a.AlphaData.Size);
+    EXPECT_TRUE(std::equal(a.PixelData.Data(), a.PixelData.Data() + a.PixelData.Size, b.PixelData.Data()));
+    EXPECT_TRUE(std::equal(a.AlphaData.Data(), a.AlphaData.Data() + a.AlphaData.Size, b.AlphaData.Data()));
+  }
+}
+
 TEST(PngRoundTrip, AlphaModesDecideTheSavedAlpha) {
   TPNGList list = RandomImage(kPngTrueColorAlpha, 8, false, 8, 2, 9);
   TPngSaveOptions options;
