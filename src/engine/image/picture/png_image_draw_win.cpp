@@ -122,9 +122,12 @@ TDrawWindow ComposeWindow(const TPngImage::TDrawRequest& request, int32_t src_x,
 bool ComposeOnBits(HDC dc, const TDeviceBits& bits, const TPngImage::TDrawRequest& request, int32_t src_x,
                    int32_t src_y, const TPictureSource& source, TPngSmoothFilter filter,
                    const TComposeParams& params) {
-  return ForEachVisiblePiece(dc, bits, request.DestRect(), [&](const TPixelView& piece, int32_t left, int32_t top) {
-    ComposePicture(piece, source, ComposeWindow(request, src_x, src_y, left, top), filter, params);
-  });
+  return ForEachVisiblePiece(
+      dc, bits, request.DestRect(),
+      [&](const TPixelView& piece, int32_t left, int32_t top) {
+        ComposePictureOnPixels(piece, source, ComposeWindow(request, src_x, src_y, left, top), filter, params);
+      },
+      TPieceLayouts::Bgra32OrBgr24);
 }
 
 // On an axis that is not scaled, the source window is cut back to the

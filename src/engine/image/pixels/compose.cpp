@@ -6,9 +6,15 @@
 #include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
-void ComposeRowPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
+namespace {
+
+// The portable composition onto destination pixels of kDestBytes bytes: 4
+// (colours and alpha), or 3 (colours only, the alpha taken as 255, which
+// the colours do not depend on).
+template <int kDestBytes>
+void ComposePixelsPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
   const uint8_t* alpha_row = Mul[setup.Alpha];
-  for (int32_t i = 0; i < count; ++i, dest += 4, source += 4) {
+  for (int32_t i = 0; i < count; ++i, dest += kDestBytes, source += 4) {
     const uint8_t a = alpha_row[source[3]];
     if (a == 0) continue;
     if (uint32_t(source[0] | source[1] << 8 | source[2] << 16) == setup.KeyBits) continue;
@@ -26,20 +32,46 @@ void ComposeRowPortable(uint8_t* dest, const uint8_t* source, int32_t count, con
         dest[c] = uint8_t(v < 255 ? v : 255);
       }
     }
-    dest[3] = Union[dest[3]][a];
+    if constexpr (kDestBytes == 4) dest[3] = Union[dest[3]][a];
   }
 }
 
-void ComposeRow(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeParams& params) {
-  if (count <= 0 || params.Alpha == 0) return;
-  const TComposeRowSetup setup{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha,
-                               params.Premultiplied, params.Gray};
+// Draw opacity 0 leaves every row as it is.
+void ComposeNothing(uint8_t*, const uint8_t*, int32_t, const TComposeRowSetup&) {}
+
+}  // namespace
+
+void ComposeRowPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
+  ComposePixelsPortable<4>(dest, source, count, setup);
+}
+
+void ComposeRowBgr24Portable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
+  ComposePixelsPortable<3>(dest, source, count, setup);
+}
+
+TRowComposer::TRowComposer(const TComposeParams& params, TPixelLayout dest_layout)
+    : setup_{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha, params.Premultiplied,
+             params.Gray} {
+  const bool bgr24 = dest_layout == TPixelLayout::Bgr24;
+  row_ = bgr24 ? ComposeRowBgr24Portable : ComposeRowPortable;
+  if (params.Alpha == 0) {
+    row_ = ComposeNothing;
+    return;
+  }
 #if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
 #if RD_GENERIC_AVX2
-  if (level >= TSimdLevel::Avx2) return ComposeRowAvx2(dest, source, count, setup);
+  if (level >= TSimdLevel::Avx2) {
+    row_ = bgr24 ? ComposeRowBgr24Avx2For(setup_) : ComposeRowAvx2For(setup_);
+    return;
+  }
 #endif
-  if (level >= TSimdLevel::Sse2) return ComposeRowSse2(dest, source, count, setup);
+  // The 24-bit rows' widening and narrowing shuffles need SSSE3.
+  if (bgr24 ? level >= TSimdLevel::Ssse3 : level >= TSimdLevel::Sse2)
+    row_ = bgr24 ? ComposeRowBgr24Ssse3For(setup_) : ComposeRowSse2For(setup_);
 #endif
-  ComposeRowPortable(dest, source, count, setup);
+}
+
+void ComposeRow(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeParams& params) {
+  TRowComposer(params, TPixelLayout::Bgra32)(dest, source, count);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/image/pixels/bilinear_variants.h"
+#include "engine/image/pixels/compose_rows.h"
 #include "engine/image/pixels/pixel_errors.h"
 #include "engine/image/pixels/source_pixels.h"
 
@@ -47,7 +48,8 @@ class TPictureComposer {
   TPictureComposer(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
                    const TComposeParams& params)
       : dest_(dest), source_(source), w_(window), params_(params),
-        width_(source.Pixels.Width), height_(source.Pixels.Height) {}
+        width_(source.Pixels.Width), height_(source.Pixels.Height),
+        dest_bytes_(dest.Layout == TPixelLayout::Bgr24 ? 3 : 4), compose_(params, dest.Layout) {}
 
   void Sampled();
   void Bilinear();
@@ -76,6 +78,8 @@ class TPictureComposer {
     if (src_side == dest_side) return origin + i + off;
     return origin + (i + off) * src_side / dest_side;
   }
+  // Destination row j from column `first` on.
+  uint8_t* Target(int32_t j, int32_t first) const { return dest_.Row(j) + dest_bytes_ * size_t(first); }
   void AllocateRows() {
     row_.resize(4 * size_t(width_));
     out_.resize(4 * size_t(dest_.Width));
@@ -92,6 +96,8 @@ class TPictureComposer {
   const TComposeParams& params_;
   const int32_t width_;
   const int32_t height_;
+  const size_t dest_bytes_;     // bytes per destination pixel
+  const TRowComposer compose_;  // with the draw's parameters
   std::vector<uint8_t> row_;  // one source row, read when it is not 32-bit or not used as it is
   std::vector<uint8_t> out_;  // one row of samples to compose
 };
@@ -128,18 +134,17 @@ void TPictureComposer::Sampled() {
     const int64_t y = MapIndex(j, w_.ClipTop, w_.SrcY, w_.SrcHeight, w_.DestHeight);
     if (y < 0) continue;
     if (y >= height_) break;
-    uint8_t* target = dest_.Row(j) + 4 * size_t(first);
     if (direct) {
-      ComposeRow(target, source_.Pixels.Row(int32_t(y)) + 4 * size_t(first_column), count, params_);
+      compose_(Target(j, first), source_.Pixels.Row(int32_t(y)) + 4 * size_t(first_column), count);
       continue;
     }
     const uint8_t* row = ReadSpan(row_, int32_t(y), first_column, last_column);
     if (contiguous) {
-      ComposeRow(target, row + 4 * size_t(first_column), count, params_);
+      compose_(Target(j, first), row + 4 * size_t(first_column), count);
       continue;
     }
     for (int32_t i = first; i < end; ++i) std::memcpy(&out_[4 * size_t(i)], row + 4 * size_t(columns[size_t(i)]), 4);
-    ComposeRow(target, &out_[4 * size_t(first)], count, params_);
+    compose_(Target(j, first), &out_[4 * size_t(first)], count);
   }
 }
 
@@ -167,8 +172,9 @@ void TPictureComposer::Bilinear() {
   const bool direct = source_.Pixels.Layout == TPixelLayout::Bgra32;
   std::vector<uint8_t> lower(direct ? 0 : row_.size());
   const uint32_t key = params_.UseKey ? ColorToPixelBits(params_.Key) : 0xFFFFFFFFu;
-  TComposeParams unkeyed = params_;
-  unkeyed.UseKey = false;
+  TComposeParams unkeyed_params = params_;
+  unkeyed_params.UseKey = false;
+  const TRowComposer unkeyed(unkeyed_params, dest_.Layout);
   for (int32_t j = 0; j < dest_.Height; ++j) {
     const int64_t position = (int64_t(j) + w_.ClipTop) * step_y + int64_t(w_.SrcY) * 32768;
     if (position < 0) continue;
@@ -190,7 +196,7 @@ void TPictureComposer::Bilinear() {
           out_[4 * size_t(i) + 3] = 0;
       }
     }
-    ComposeRow(dest_.Row(j) + 4 * size_t(first), &out_[4 * size_t(first)], end - first, unkeyed);
+    unkeyed(Target(j, first), &out_[4 * size_t(first)], end - first);
   }
 }
 
@@ -245,7 +251,7 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
       if (count != divide.Divisor()) divide = TExactDivider(count);
       for (int c = 0; c < 4; ++c) out_[4 * size_t(i) + size_t(c)] = uint8_t(divide(total[c]));
     }
-    ComposeRow(dest_.Row(j) + 4 * size_t(first), &out_[4 * size_t(first)], end - first, params_);
+    compose_(Target(j, first), &out_[4 * size_t(first)], end - first);
   }
 }
 
@@ -254,6 +260,13 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
 void ComposePicture(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
                     TPngSmoothFilter filter, const TComposeParams& params) {
   if (dest.Layout != TPixelLayout::Bgra32) RaisePixelError(TPixelError::Must32Bit);
+  ComposePictureOnPixels(dest, source, window, filter, params);
+}
+
+void ComposePictureOnPixels(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
+                            TPngSmoothFilter filter, const TComposeParams& params) {
+  if (dest.Layout != TPixelLayout::Bgra32 && dest.Layout != TPixelLayout::Bgr24)
+    RaisePixelError(TPixelError::Must32Bit);
   if (dest.Width <= 0 || dest.Height <= 0 || window.SrcWidth <= 0 || window.SrcHeight <= 0 ||
       window.DestWidth <= 0 || window.DestHeight <= 0 || params.Alpha == 0)
     return;

@@ -77,6 +77,13 @@ inline std::vector<TSimdLevel> FastLevels() {
   return levels;
 }
 
+// Scalar and every level above it that this processor runs.
+inline std::vector<TSimdLevel> AllLevels() {
+  std::vector<TSimdLevel> levels{TSimdLevel::Scalar};
+  for (TSimdLevel l : FastLevels()) levels.push_back(l);
+  return levels;
+}
+
 // round(x * y / 255) in floating point: a product of two bytes is never
 // exactly halfway, so plain rounding is unambiguous.
 inline int RoundMul(int x, int y) { return int(std::lround(x * y / 255.0)); }
