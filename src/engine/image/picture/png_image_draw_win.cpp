@@ -272,10 +272,14 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
   return true;
 }
 
-bool TPngImage::BlendsOwnPixels(uint8_t alpha, bool gray) const {
-  uint32_t key = 0;
-  return picture_.Is32Bit() && !gray && (alpha == 255 || picture_.AlphaMode == TPngAlphaMode::Premultiplied) &&
-         !DrawingKey(key);
+bool TPngImage::OwnPixelsBlend(uint8_t alpha, bool gray, TComposeParams& params) const {
+  if (!picture_.Is32Bit()) return false;
+  params.Alpha = alpha;
+  params.Gray = gray;
+  params.UseKey = DrawingKey(params.Key);
+  params.Premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
+  params.PremultiplyFirst = !params.Premultiplied;
+  return true;
 }
 
 uint32_t TPngImage::KeyColour(const TChunktRNS& trns) const {
@@ -429,8 +433,7 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
     TComposeParams params;
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
-    if (BlendsOwnPixels(request.Alpha, request.Gray)) {
-      params.Premultiplied = premultiplied;
+    if (OwnPixelsBlend(request.Alpha, request.Gray, params)) {
       if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_),
                         psfDefault, params))
         return;

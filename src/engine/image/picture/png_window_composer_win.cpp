@@ -46,10 +46,7 @@ TWindowComposition TPngImage::TWindowComposer::For(int32_t src_width, int32_t sr
     case TDrawPath::Device: {
       how.Params.Alpha = alpha_;
       how.Params.Premultiplied = true;
-      if (image_.BlendsOwnPixels(alpha_, gray_))
-        how.Params.Premultiplied = image_.picture_.AlphaMode == TPngAlphaMode::Premultiplied;
-      else
-        how.Source = &PremultipliedSource();
+      if (!image_.OwnPixelsBlend(alpha_, gray_, how.Params)) how.Source = &PremultipliedSource();
       break;
     }
     case TDrawPath::Software:

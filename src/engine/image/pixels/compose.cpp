@@ -20,15 +20,16 @@ void ComposePixelsPortable(uint8_t* dest, const uint8_t* source, int32_t count, 
     if (uint32_t(source[0] | source[1] << 8 | source[2] << 16) == setup.KeyBits) continue;
     const uint8_t k = setup.Premultiplied ? setup.Alpha : a;
     const uint8_t* keep = Mul[255 - a];
+    const uint8_t* first = Mul[setup.MultiplyFirst ? source[3] : 255];  // Mul[255][c] = c
     if (setup.Gray) {
-      const int grey = Mul[GrayValue(source[2], source[1], source[0])][k];
+      const int grey = Mul[first[GrayValue(source[2], source[1], source[0])]][k];
       for (int c = 0; c < 3; ++c) {
         const int v = grey + keep[dest[c]];
         dest[c] = uint8_t(v < 255 ? v : 255);
       }
     } else {
       for (int c = 0; c < 3; ++c) {
-        const int v = Mul[source[c]][k] + keep[dest[c]];
+        const int v = Mul[first[source[c]]][k] + keep[dest[c]];
         dest[c] = uint8_t(v < 255 ? v : 255);
       }
     }
@@ -50,8 +51,11 @@ void ComposeRowBgr24Portable(uint8_t* dest, const uint8_t* source, int32_t count
 }
 
 TRowComposer::TRowComposer(const TComposeParams& params, TPixelLayout dest_layout)
-    : setup_{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha, params.Premultiplied,
-             params.Gray} {
+    : setup_{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha,
+             params.PremultiplyFirst ? params.Alpha < 255 : params.Premultiplied, params.Gray,
+             params.PremultiplyFirst && params.Alpha < 255} {
+  // At full opacity multiplying first is composing straight: Mul[Mul[c][a]][255]
+  // = Mul[c][a], with a the source alpha either way.
   const bool bgr24 = dest_layout == TPixelLayout::Bgr24;
   row_ = bgr24 ? ComposeRowBgr24Portable : ComposeRowPortable;
   if (params.Alpha == 0) {

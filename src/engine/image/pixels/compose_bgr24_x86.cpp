@@ -57,7 +57,7 @@ RD_TARGET_AVX2 inline __m256i NarrowBgr(__m256i v) {
 
 // The whole vectors of source pixels from pixel `i` on; returns the pixel
 // after the last one done.
-template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed>
+template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed, bool kMultiplyFirst>
 RD_ALWAYS_INLINE int32_t ComposeGroups(uint8_t* dest, const uint8_t* source, int32_t i, int32_t count,
                                        const TComposeRowSetup& setup) {
   constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
@@ -70,7 +70,8 @@ RD_ALWAYS_INLINE int32_t ComposeGroups(uint8_t* dest, const uint8_t* source, int
       case TComposeNeed::Copy: StoreBgrPixels(at, NarrowBgr(s)); break;
       case TComposeNeed::Compose: {
         const V d = Or(WidenBgr(LoadBgrPixels(at, V{})), constants.AlphaBytes);
-        StoreBgrPixels(at, NarrowBgr(ComposePixels<V, kPremultiplied, kFullAlpha, kGray, kKeyed>(s, d, constants)));
+        StoreBgrPixels(
+            at, NarrowBgr(ComposePixels<V, kPremultiplied, kFullAlpha, kGray, kKeyed, kMultiplyFirst>(s, d, constants)));
         break;
       }
     }

@@ -16,6 +16,7 @@ struct TComposeRowSetup {
   uint8_t Alpha;
   bool Premultiplied;
   bool Gray;
+  bool MultiplyFirst;  // PremultiplyFirst below full opacity (Premultiplied is then set)
 };
 
 using TComposeRowFn = void (*)(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup);

@@ -17,10 +17,15 @@
 //                   alpha lane, Mul[As][Alpha] = a itself;
 // and the destination alpha Union[Ad][a] = a + Mul[Ad][255 - a], so that the
 // alpha lane follows the colour lanes' sum.
-template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray>
+//
+// Multiplying first, the colour lanes are multiplied by the alpha lane (and
+// the alpha lane by 255, which keeps it) before the premultiplied sum.
+template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kMultiplyFirst>
 RD_ALWAYS_INLINE V ComposeHalf(V s, V d, V alpha, V& a) {
   const V colour_lanes = ColourLanesEpu16<V>();
   if (kGray) s = SelectBits(colour_lanes, SpreadGreyEpu16(s), s);
+  if (kMultiplyFirst)
+    s = Div255Epu16(MulloEpi16(s, SelectBits(colour_lanes, SpreadAlphaEpu16(s), Set1Epi16<V>(255))));
   V source_term;
   if (kPremultiplied) {
     source_term = kFullAlpha ? s : Div255Epu16(MulloEpi16(s, alpha));
@@ -61,14 +66,14 @@ RD_ALWAYS_INLINE TComposeNeed NeedOf(V s, const TComposeConstants<V>& k) {
 }
 
 // The 32-bit source pixels `s` composed over the 32-bit destination pixels `d`.
-template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed>
+template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed, bool kMultiplyFirst>
 RD_ALWAYS_INLINE V ComposePixels(V s, V d, const TComposeConstants<V>& k) {
   const V zero = Zero<V>();
   const V keyed = kKeyed ? CmpeqEpi32(AndNot(k.AlphaBytes, s), k.Key) : zero;
   V a_lo, a_hi;
-  const V lo = ComposeHalf<V, kPremultiplied, kFullAlpha, kGray>(UnpackLoEpi8(s, zero), UnpackLoEpi8(d, zero), k.Alpha,
+  const V lo = ComposeHalf<V, kPremultiplied, kFullAlpha, kGray, kMultiplyFirst>(UnpackLoEpi8(s, zero), UnpackLoEpi8(d, zero), k.Alpha,
                                                                   a_lo);
-  const V hi = ComposeHalf<V, kPremultiplied, kFullAlpha, kGray>(UnpackHiEpi8(s, zero), UnpackHiEpi8(d, zero), k.Alpha,
+  const V hi = ComposeHalf<V, kPremultiplied, kFullAlpha, kGray, kMultiplyFirst>(UnpackHiEpi8(s, zero), UnpackHiEpi8(d, zero), k.Alpha,
                                                                   a_hi);
   // a = 0 leaves the pixel (a premultiplied colour may still be non-zero
   // there); a is in all four lanes of its pixel, so the byte compare marks
@@ -78,14 +83,20 @@ RD_ALWAYS_INLINE V ComposePixels(V s, V d, const TComposeConstants<V>& k) {
 }
 
 // The instance of a kernel for a row's options: `TKernel::Row<kPremultiplied,
-// kFullAlpha, kGray, kKeyed>`, one per combination, so that the loop carries
+// kFullAlpha, kGray, kKeyed, kMultiplyFirst>`, one per combination (multiplying
+// first only below full opacity, premultiplied), so that the loop carries
 // only what it needs.
 template <class TKernel, bool... kFlags>
 TComposeRowFn PickComposeInstance(const TComposeRowSetup& setup) {
-  if constexpr (sizeof...(kFlags) == 4) {
+  constexpr size_t kNext = sizeof...(kFlags);
+  if constexpr (kNext == 5) {
     return &TKernel::template Row<kFlags...>;
+  } else if constexpr (kNext == 4) {
+    constexpr bool kFlagValues[] = {kFlags...};
+    if constexpr (kFlagValues[0] && !kFlagValues[1])
+      if (setup.MultiplyFirst) return PickComposeInstance<TKernel, kFlags..., true>(setup);
+    return PickComposeInstance<TKernel, kFlags..., false>(setup);
   } else {
-    constexpr size_t kNext = sizeof...(kFlags);
     const bool flag = kNext == 0   ? setup.Premultiplied
                       : kNext == 1 ? setup.Alpha == 255
                       : kNext == 2 ? setup.Gray

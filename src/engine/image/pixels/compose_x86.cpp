@@ -9,7 +9,7 @@
 namespace {
 
 // Composes the whole vectors of the row and returns how many pixels it did.
-template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed>
+template <class V, bool kPremultiplied, bool kFullAlpha, bool kGray, bool kKeyed, bool kMultiplyFirst>
 RD_ALWAYS_INLINE int32_t ComposeVectors(uint8_t* dest, const uint8_t* source, int32_t count,
                                         const TComposeRowSetup& setup) {
   constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
@@ -21,7 +21,8 @@ RD_ALWAYS_INLINE int32_t ComposeVectors(uint8_t* dest, const uint8_t* source, in
       case TComposeNeed::Nothing: break;
       case TComposeNeed::Copy: StoreVector(dest, s); break;
       case TComposeNeed::Compose:
-        StoreVector(dest, ComposePixels<V, kPremultiplied, kFullAlpha, kGray, kKeyed>(s, LoadVector<V>(dest), constants));
+        StoreVector(dest, ComposePixels<V, kPremultiplied, kFullAlpha, kGray, kKeyed, kMultiplyFirst>(
+                              s, LoadVector<V>(dest), constants));
         break;
     }
   }

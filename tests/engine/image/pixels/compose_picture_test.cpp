@@ -161,7 +161,7 @@ TEST(ComposePicture, RandomDrawsAgainstModelAndScalar) {
     const int32_t visible_w = 1 + random.Below(w.DestWidth - w.ClipLeft);
     const int32_t visible_h = 1 + random.Below(w.DestHeight - w.ClipTop);
     TComposeParams params{uint8_t(random.Below(3) ? 255 : 1 + random.Below(255)), random.Below(2) == 0,
-                          random.Below(4) == 0, random.Below(4) == 0, 0};
+                          random.Below(4) == 0, random.Below(4) == 0, 0, random.Below(4) == 0};
     TGuardedPicture background(visible_w, visible_h, TPixelLayout::Bgra32);
     random.Fill(background.Buffer->Data(), background.Buffer->Size());
     const std::vector<uint8_t> start(background.Buffer->Data(), background.Buffer->Data() + background.Buffer->Size());
@@ -241,7 +241,7 @@ TEST(ComposePicture, OnBgr24AsOnOpaque32) {
     const int32_t visible_w = 1 + random.Below(w.DestWidth - w.ClipLeft);
     const int32_t visible_h = 1 + random.Below(w.DestHeight - w.ClipTop);
     const TComposeParams params{uint8_t(random.Below(3) ? 255 : random.Below(256)), random.Below(2) == 0,
-                                random.Below(4) == 0, random.Below(4) == 0, 0};
+                                random.Below(4) == 0, random.Below(4) == 0, 0, random.Below(4) == 0};
     TGuardedPicture narrow(visible_w, visible_h, TPixelLayout::Bgr24, random.Below(4));
     random.Fill(narrow.Buffer->Data(), narrow.Buffer->Size());
     const std::vector<uint8_t> start(narrow.Buffer->Data(), narrow.Buffer->Data() + narrow.Buffer->Size());

@@ -9,13 +9,14 @@
 
 namespace {
 
-// Every combination of the options, opacity 0 among them.
+// Every combination of the options, opacity 0 among them: straight,
+// premultiplied and multiplied-first sources.
 std::vector<TComposeParams> OptionGrid() {
   std::vector<TComposeParams> grid;
   for (uint8_t alpha : {255, 128, 0, 77, 1})
-    for (bool premultiplied : {false, true})
+    for (int source : {0, 1, 2})
       for (bool gray : {false, true})
-        for (bool key : {false, true}) grid.push_back({alpha, premultiplied, gray, key, 0x00FF00u});
+        for (bool key : {false, true}) grid.push_back({alpha, source == 1, gray, key, 0x00FF00u, source == 2});
   return grid;
 }
 
@@ -61,8 +62,8 @@ TEST(RowComposer, Bgr24EqualsOpaque32OverAllPairs) {
         TSimdLevelLimit limit(level);
         TRowComposer(params, TPixelLayout::Bgr24)(dest.data(), source.data(), 65536);
         ASSERT_EQ(dest, expected) << SimdLevelName(level) << " alpha " << int(params.Alpha) << " premultiplied "
-                                  << params.Premultiplied << " gray " << params.Gray << " key " << params.UseKey
-                                  << " side " << side;
+                                  << params.Premultiplied << " first " << params.PremultiplyFirst << " gray "
+                                  << params.Gray << " key " << params.UseKey << " side " << side;
       }
     }
   }
@@ -91,8 +92,8 @@ TEST(RowComposer, Bgr24RowsOfEveryWidthAndOffset) {
           TRowComposer(params, TPixelLayout::Bgr24)(dest.Data(), pixels, count);
           ASSERT_EQ(std::vector<uint8_t>(dest.Data(), dest.Data() + dest.Size()), expected)
               << SimdLevelName(level) << " count " << count << " offset " << offset << " alpha "
-              << int(params.Alpha) << " premultiplied " << params.Premultiplied << " gray " << params.Gray
-              << " key " << params.UseKey;
+              << int(params.Alpha) << " premultiplied " << params.Premultiplied << " first "
+              << params.PremultiplyFirst << " gray " << params.Gray << " key " << params.UseKey;
         }
       }
     }
