@@ -272,13 +272,18 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
   return true;
 }
 
-bool TPngImage::OwnPixelsBlend(uint8_t alpha, bool gray, TComposeParams& params) const {
+bool TPngImage::OwnPixelsBlend(uint8_t alpha, bool gray, bool work_per_pixel, TComposeParams& params) const {
   if (!picture_.Is32Bit()) return false;
+  uint32_t key = 0;
+  const bool keyed = DrawingKey(key);
+  const bool premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
+  if (!work_per_pixel && (gray || keyed || (!premultiplied && alpha < 255))) return false;
   params.Alpha = alpha;
   params.Gray = gray;
-  params.UseKey = DrawingKey(params.Key);
-  params.Premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
-  params.PremultiplyFirst = !params.Premultiplied;
+  params.UseKey = keyed;
+  params.Key = key;
+  params.Premultiplied = premultiplied;
+  params.PremultiplyFirst = !premultiplied;
   return true;
 }
 
@@ -433,7 +438,9 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
     TComposeParams params;
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
-    if (OwnPixelsBlend(request.Alpha, request.Gray, params)) {
+    const bool enlarged =
+        int64_t(request.Dest.Width) * request.Dest.Height > int64_t(request.Source.Width) * request.Source.Height;
+    if (OwnPixelsBlend(request.Alpha, request.Gray, !enlarged, params)) {
       if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_),
                         psfDefault, params))
         return;

@@ -206,9 +206,11 @@ class TPngImage : public TRdGraphic {
   bool DrawingKey(uint32_t& key) const;
   // How the kernels compose the picture's own 32-bit pixels as the device
   // way blends their premultiplied copy (grey and key applied) at opacity
-  // `alpha`: straight colours are multiplied by their alpha first. False,
-  // leaving `params`, for pictures that are not 32-bit.
-  bool OwnPixelsBlend(uint8_t alpha, bool gray, TComposeParams& params) const;
+  // `alpha`: straight colours are multiplied by their alpha first. That, grey
+  // and the key are work on each pixel composed, done so only with
+  // `work_per_pixel` (cheaper than a copy where the source is not enlarged).
+  // False, leaving `params`, where the copy is to be blended.
+  bool OwnPixelsBlend(uint8_t alpha, bool gray, bool work_per_pixel, TComposeParams& params) const;
   // The transparent colour as the picture's pixels are read back.
   uint32_t KeyColour(const TChunktRNS& trns) const;
   // The picture as the kernels read it; a device-bitmap picture through a

@@ -13,6 +13,7 @@ namespace {
 // the colours do not depend on).
 template <int kDestBytes>
 void ComposePixelsPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup) {
+  if (count <= 0) return;  // the vector variants' tails are mostly empty
   const uint8_t* alpha_row = Mul[setup.Alpha];
   for (int32_t i = 0; i < count; ++i, dest += kDestBytes, source += 4) {
     const uint8_t a = alpha_row[source[3]];
