@@ -42,8 +42,8 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits);
 // A part of a logical rectangle that the DC lets drawing touch, as the
 // composition sees it: a view of the part (the bits themselves, or for
 // 24-bit bitmaps, unless the work takes them, a 32-bit copy with alpha 255
-// whose colours are written back) and the
-// logical position of its top-left pixel. The work is referred to, not
+// whose colours are written back) and the logical position of its top-left
+// pixel. The work is referred to, not
 // copied (drawing calls pass a lambda that lives through the call), so that
 // a draw does not allocate for it.
 class TPieceWork {
