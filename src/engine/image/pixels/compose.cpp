@@ -51,30 +51,27 @@ void ComposeRowBgr24Portable(uint8_t* dest, const uint8_t* source, int32_t count
   ComposePixelsPortable<3>(dest, source, count, setup);
 }
 
-TRowComposer::TRowComposer(const TComposeParams& params, TPixelLayout dest_layout)
-    : setup_{params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha,
-             params.PremultiplyFirst ? params.Alpha < 255 : params.Premultiplied, params.Gray,
-             params.PremultiplyFirst && params.Alpha < 255} {
+TComposeRowSetup TRowComposer::SetupOf(const TComposeParams& params) {
   // At full opacity multiplying first is composing straight: Mul[Mul[c][a]][255]
   // = Mul[c][a], with a the source alpha either way.
+  const bool multiply_first = params.PremultiplyFirst && params.Alpha < 255;
+  return {params.UseKey ? ColorToPixelBits(params.Key) : 0xFFFFFFFFu, params.Alpha,
+          params.PremultiplyFirst ? multiply_first : params.Premultiplied, params.Gray, multiply_first};
+}
+
+TComposeRowFn TRowComposer::KernelFor(TComposeRowSetup setup, TPixelLayout dest_layout) {
+  if (setup.Alpha == 0) return ComposeNothing;
   const bool bgr24 = dest_layout == TPixelLayout::Bgr24;
-  row_ = bgr24 ? ComposeRowBgr24Portable : ComposeRowPortable;
-  if (params.Alpha == 0) {
-    row_ = ComposeNothing;
-    return;
-  }
 #if RD_SIMD_X86
   const TSimdLevel level = ActiveSimdLevel();
 #if RD_GENERIC_AVX2
-  if (level >= TSimdLevel::Avx2) {
-    row_ = bgr24 ? ComposeRowBgr24Avx2For(setup_) : ComposeRowAvx2For(setup_);
-    return;
-  }
+  if (level >= TSimdLevel::Avx2) return bgr24 ? ComposeRowBgr24Avx2For(setup) : ComposeRowAvx2For(setup);
 #endif
   // The 24-bit rows' widening and narrowing shuffles need SSSE3.
-  if (bgr24 ? level >= TSimdLevel::Ssse3 : level >= TSimdLevel::Sse2)
-    row_ = bgr24 ? ComposeRowBgr24Ssse3For(setup_) : ComposeRowSse2For(setup_);
+  if (bgr24 && level >= TSimdLevel::Ssse3) return ComposeRowBgr24Ssse3For(setup);
+  if (!bgr24 && level >= TSimdLevel::Sse2) return ComposeRowSse2For(setup);
 #endif
+  return bgr24 ? ComposeRowBgr24Portable : ComposeRowPortable;
 }
 
 void ComposeRow(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeParams& params) {

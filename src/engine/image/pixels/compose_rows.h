@@ -25,14 +25,22 @@ class TRowComposer {
  public:
   // `dest_layout` is Bgra32 or Bgr24. The kernel is the one for the SIMD
   // level active now.
-  TRowComposer(const TComposeParams& params, TPixelLayout dest_layout);
+  TRowComposer(const TComposeParams& params, TPixelLayout dest_layout)
+      : setup_(SetupOf(params)), row_(KernelFor(setup_, dest_layout)) {}
   // Composes `count` BGRA source pixels over `count` destination pixels; the
   // rows may not overlap.
   void operator()(uint8_t* dest, const uint8_t* source, int32_t count) const {
-    if (count > 0) row_(dest, source, count, setup_);
+    // The kernel gets a copy: were the composer's address handed out (here
+    // or to the functions below), the loops of whatever holds it would
+    // reload their own pointers after every byte they store.
+    const TComposeRowSetup setup = setup_;
+    if (count > 0) row_(dest, source, count, setup);
   }
 
  private:
+  static TComposeRowSetup SetupOf(const TComposeParams& params);
+  static TComposeRowFn KernelFor(TComposeRowSetup setup, TPixelLayout dest_layout);
+
   TComposeRowSetup setup_;
   TComposeRowFn row_;
 };
