@@ -274,10 +274,11 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
 
 bool TPngImage::OwnPixelsBlend(uint8_t alpha, bool gray, bool work_per_pixel, TComposeParams& params) const {
   if (!picture_.Is32Bit()) return false;
-  uint32_t key = 0;
-  const bool keyed = DrawingKey(key);
   const bool premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
-  if (!work_per_pixel && (gray || keyed || (!premultiplied && alpha < 255))) return false;
+  if (!work_per_pixel && (gray || (!premultiplied && alpha < 255))) return false;
+  uint32_t key = 0;
+  const bool keyed = DrawingKey(key);  // looked up only when it can matter
+  if (!work_per_pixel && keyed) return false;
   params.Alpha = alpha;
   params.Gray = gray;
   params.UseKey = keyed;

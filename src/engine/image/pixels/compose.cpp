@@ -21,18 +21,20 @@ void ComposePixelsPortable(uint8_t* dest, const uint8_t* source, int32_t count, 
     if (uint32_t(source[0] | source[1] << 8 | source[2] << 16) == setup.KeyBits) continue;
     const uint8_t k = setup.Premultiplied ? setup.Alpha : a;
     const uint8_t* keep = Mul[255 - a];
-    const uint8_t* first = Mul[setup.MultiplyFirst ? source[3] : 255];  // Mul[255][c] = c
+    const uint8_t* by_k = Mul[k];
+    const auto put = [&](int c, int term) {
+      const int v = term + keep[dest[c]];
+      dest[c] = uint8_t(v < 255 ? v : 255);
+    };
     if (setup.Gray) {
-      const int grey = Mul[first[GrayValue(source[2], source[1], source[0])]][k];
-      for (int c = 0; c < 3; ++c) {
-        const int v = grey + keep[dest[c]];
-        dest[c] = uint8_t(v < 255 ? v : 255);
-      }
+      const int grey = GrayValue(source[2], source[1], source[0]);
+      const int term = by_k[setup.MultiplyFirst ? Mul[source[3]][grey] : grey];
+      for (int c = 0; c < 3; ++c) put(c, term);
+    } else if (setup.MultiplyFirst) {
+      const uint8_t* by_alpha = Mul[source[3]];
+      for (int c = 0; c < 3; ++c) put(c, by_k[by_alpha[source[c]]]);
     } else {
-      for (int c = 0; c < 3; ++c) {
-        const int v = Mul[first[source[c]]][k] + keep[dest[c]];
-        dest[c] = uint8_t(v < 255 ? v : 255);
-      }
+      for (int c = 0; c < 3; ++c) put(c, by_k[source[c]]);
     }
     if constexpr (kDestBytes == 4) dest[3] = Union[dest[3]][a];
   }

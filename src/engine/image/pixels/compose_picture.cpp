@@ -143,8 +143,9 @@ void TPictureComposer::Sampled() {
       compose_(Target(j, first), row + 4 * size_t(first_column), count);
       continue;
     }
-    for (int32_t i = first; i < end; ++i) std::memcpy(&out_[4 * size_t(i)], row + 4 * size_t(columns[size_t(i)]), 4);
-    compose_(Target(j, first), &out_[4 * size_t(first)], count);
+    uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
+    for (int32_t i = first; i < end; ++i) std::memcpy(out + 4 * size_t(i), row + 4 * size_t(columns[size_t(i)]), 4);
+    compose_(Target(j, first), out + 4 * size_t(first), count);
   }
 }
 
@@ -184,7 +185,8 @@ void TPictureComposer::Bilinear() {
     const TBilinearRow row{direct ? source_.Pixels.Row(y) : ReadSpan(row_, y, span_first, span_last),
                            direct ? source_.Pixels.Row(y1) : ReadSpan(lower, y1, span_first, span_last),
                            columns.data(), fractions.data(), int32_t(position & 32767), width_ - 1};
-    BilinearRow(row, first, end, out_.data());
+    uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
+    BilinearRow(row, first, end, out);
     if (params_.UseKey) {
       // A sample is skipped (alpha 0 leaves the destination) only when all
       // four neighbours carry the key.
@@ -193,10 +195,10 @@ void TPictureComposer::Bilinear() {
         const size_t x = size_t(columns[size_t(i)]), x1 = size_t(std::min(columns[size_t(i)] + 1, width_ - 1));
         if (colour(row.Top + 4 * x) == key && colour(row.Top + 4 * x1) == key && colour(row.Bottom + 4 * x) == key &&
             colour(row.Bottom + 4 * x1) == key)
-          out_[4 * size_t(i) + 3] = 0;
+          out[4 * size_t(i) + 3] = 0;
       }
     }
-    unkeyed(Target(j, first), &out_[4 * size_t(first)], end - first);
+    unkeyed(Target(j, first), out + 4 * size_t(first), end - first);
   }
 }
 
@@ -230,6 +232,7 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
                                int32_t span_last) {
   const bool direct = source_.Pixels.Layout == TPixelLayout::Bgra32;
   std::vector<TSum> sums(4 * size_t(span_last - span_first + 1));
+  uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
   for (int32_t j = 0; j < dest_.Height; ++j) {
     const TBounds rows = BoxBounds(j, w_.ClipTop, w_.SrcY, w_.SrcHeight, w_.DestHeight, height_);
     if (rows.first < 0) continue;
@@ -249,9 +252,9 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
         for (int c = 0; c < 4; ++c) total[c] += sums[4 * size_t(x - span_first) + size_t(c)];
       const uint64_t count = row_count * uint64_t(box.last - box.first + 1);
       if (count != divide.Divisor()) divide = TExactDivider(count);
-      for (int c = 0; c < 4; ++c) out_[4 * size_t(i) + size_t(c)] = uint8_t(divide(total[c]));
+      for (int c = 0; c < 4; ++c) out[4 * size_t(i) + size_t(c)] = uint8_t(divide(total[c]));
     }
-    compose_(Target(j, first), &out_[4 * size_t(first)], end - first);
+    compose_(Target(j, first), out + 4 * size_t(first), end - first);
   }
 }
 
