@@ -250,6 +250,33 @@ class TEngineGalleryForm : public TForm {
     DrawCheckerboard(box->Canvas(), box->ClientRect());
   }
 
+  // The logo and the card drawn into a 24-bit bitmap over a checkerboard,
+  // at full opacity and at 128 (the engine composes in the bitmap's own
+  // pixels), then the bitmap onto the box.
+  void PaintPictures24(TObject* sender) {
+    auto* box = static_cast<TPaintBox*>(sender);
+    const TRect area = box->ClientRect();
+    TGraphicPtr bitmap_holder(new TBitmap);
+    auto* bitmap = static_cast<TBitmap*>(bitmap_holder.get());
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(area.Width(), area.Height());
+    DrawCheckerboard(bitmap->Canvas(), Rect(0, 0, area.Width(), area.Height()));
+    const String folder = ExtractFilePath(ExecutableFileName()) + u"gallery\\";
+    int32_t left = 6;
+    for (const char16_t* name : {u"logo.png", u"card.png"}) {
+      TGraphicPtr picture(new TPngImage);
+      auto* image = static_cast<TPngImage*>(picture.get());
+      image->LoadFromFile(folder + name);
+      for (uint8_t opacity : {255, 128}) {
+        const int32_t width = std::min(image->Width(), 56), height = std::min(image->Height(), 36);
+        image->DrawEx(bitmap->Canvas().Handle(), left, 0, psfDefault, false, opacity, image->Height(), image->Width(),
+                      0, 0, height, width, 4);
+        left += width + 8;
+      }
+    }
+    box->Canvas().Draw(area.Left, area.Top, bitmap);
+  }
+
   // Lines of text drawn into a transparent 32-bit picture (where the engine
   // keeps the alpha of text, and draws shadows), then the picture over a
   // checkerboard: plain, with shadow, translucent, and on a coloured band.
@@ -371,6 +398,7 @@ RD_DEFINE_CLASS(TEngineGalleryForm,
                 Field<&TEngineGalleryForm::Images_CardFill>(u"Images_CardFill"),
                 Method<&TEngineGalleryForm::FormCreate>(u"FormCreate"),
                 Method<&TEngineGalleryForm::PaintChecker>(u"PaintChecker"),
+                Method<&TEngineGalleryForm::PaintPictures24>(u"PaintPictures24"),
                 Method<&TEngineGalleryForm::PaintTexts>(u"PaintTexts"),
                 Method<&TEngineGalleryForm::PaintFonts>(u"PaintFonts"))
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/image/pixels/compose_rows.h"
 #include "engine/image/pixels/pixel_errors.h"
 #include "engine/image/pixels/source_pixels.h"
 
@@ -71,6 +72,7 @@ void DrawTiled(const TPixelView& dest, const TPictureSource& picture, const TNin
   std::vector<uint8_t> rows(4 * size_t(visible.Width) * size_t(slots));
   const bool direct = picture.Pixels.Layout == TPixelLayout::Bgra32;
   std::vector<uint8_t> tile(direct ? 0 : 4 * size_t(s.Width));
+  const TRowComposer compose(params, TPixelLayout::Bgra32);
   int32_t source_row = first_row;
   for (int32_t j = 0; j < visible.Height; ++j) {
     uint8_t* row = rows.data() + 4 * size_t(visible.Width) * size_t(j % slots);
@@ -84,7 +86,7 @@ void DrawTiled(const TPixelView& dest, const TPictureSource& picture, const TNin
       }
       ExpandRow(pixels, s.Width, phase, row, visible.Width);
     }
-    ComposeRow(dest.Row(visible.Y + j) + 4 * size_t(visible.X), row, visible.Width, params);
+    compose(dest.Row(visible.Y + j) + 4 * size_t(visible.X), row, visible.Width);
     if (++source_row == s.Height) source_row = 0;
   }
 }

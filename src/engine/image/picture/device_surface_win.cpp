@@ -211,7 +211,8 @@ bool ReachDeviceBits(HDC dc, TDeviceBits& bits) {
   return true;
 }
 
-bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical, const TPieceWork& work) {
+bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical, const TPieceWork& work,
+                         TPieceLayouts layouts) {
   TDeviceBits bits = reached;
   RECT device{logical.left + bits.Offset.x, logical.top + bits.Offset.y, logical.right + bits.Offset.x,
               logical.bottom + bits.Offset.y};
@@ -226,13 +227,14 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) continue;
     const int32_t left = r.left - bits.Offset.x, top = r.top - bits.Offset.y;
-    if (bits.View.Layout == TPixelLayout::Bgra32) {
-      const TPixelView piece{bits.View.Row(r.top) + 4 * size_t(r.left), w, h, bits.View.Stride, TPixelLayout::Bgra32};
+    if (bits.View.Layout == TPixelLayout::Bgra32 || layouts == TPieceLayouts::Bgra32OrBgr24) {
+      const size_t bytes = bits.View.Layout == TPixelLayout::Bgra32 ? 4 : 3;
+      const TPixelView piece{bits.View.Row(r.top) + bytes * size_t(r.left), w, h, bits.View.Stride, bits.View.Layout};
       work(piece, left, top);
       continue;
     }
-    // 24-bit bitmaps: the composition works on an opaque 32-bit copy whose
-    // colours go back.
+    // 24-bit bitmaps, for work that takes 32-bit pieces only: it works on an
+    // opaque 32-bit copy whose colours go back.
     // The 32-bit copies of 24-bit pieces: small ones in the thread's own
     // block, kept between draws so that icons draw without allocating
     // (declared here: every pass by a thread-local costs a look-up).

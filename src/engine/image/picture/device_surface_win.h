@@ -40,9 +40,10 @@ struct TDeviceBits {
 bool ReachDeviceBits(HDC dc, TDeviceBits& bits);
 
 // A part of a logical rectangle that the DC lets drawing touch, as the
-// composition sees it: a 32-bit view of the part (the bits themselves, or a
-// copy with alpha 255 that is written back for 24-bit bitmaps) and the
-// logical position of its top-left pixel. The work is referred to, not
+// composition sees it: a view of the part (the bits themselves, or for
+// 24-bit bitmaps, unless the work takes them, a 32-bit copy with alpha 255
+// whose colours are written back) and the logical position of its top-left
+// pixel. The work is referred to, not
 // copied (drawing calls pass a lambda that lives through the call), so that
 // a draw does not allocate for it.
 class TPieceWork {
@@ -61,8 +62,14 @@ class TPieceWork {
   void (*call_)(void*, const TPixelView&, int32_t, int32_t);
 };
 
+// What the work of ForEachVisiblePiece takes: 32-bit pieces only (24-bit
+// bitmaps are worked on through an opaque 32-bit copy), or the pieces of
+// 24-bit bitmaps as they are stored.
+enum class TPieceLayouts : uint8_t { Bgra32Only, Bgra32OrBgr24 };
+
 // Runs `work` on each visible part of `logical` (inside the bitmap, the
 // clip region and the meta region), after flushing the device's pending
 // drawing. Returns false, doing nothing, when the visible parts cannot be
 // read from the DC.
-bool ForEachVisiblePiece(HDC dc, const TDeviceBits& bits, const RECT& logical, const TPieceWork& work);
+bool ForEachVisiblePiece(HDC dc, const TDeviceBits& bits, const RECT& logical, const TPieceWork& work,
+                         TPieceLayouts layouts = TPieceLayouts::Bgra32Only);

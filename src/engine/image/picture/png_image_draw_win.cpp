@@ -122,9 +122,12 @@ TDrawWindow ComposeWindow(const TPngImage::TDrawRequest& request, int32_t src_x,
 bool ComposeOnBits(HDC dc, const TDeviceBits& bits, const TPngImage::TDrawRequest& request, int32_t src_x,
                    int32_t src_y, const TPictureSource& source, TPngSmoothFilter filter,
                    const TComposeParams& params) {
-  return ForEachVisiblePiece(dc, bits, request.DestRect(), [&](const TPixelView& piece, int32_t left, int32_t top) {
-    ComposePicture(piece, source, ComposeWindow(request, src_x, src_y, left, top), filter, params);
-  });
+  return ForEachVisiblePiece(
+      dc, bits, request.DestRect(),
+      [&](const TPixelView& piece, int32_t left, int32_t top) {
+        ComposePictureOnPixels(piece, source, ComposeWindow(request, src_x, src_y, left, top), filter, params);
+      },
+      TPieceLayouts::Bgra32OrBgr24);
 }
 
 // On an axis that is not scaled, the source window is cut back to the
@@ -269,10 +272,20 @@ bool TPngImage::DrawingKey(uint32_t& key) const {
   return true;
 }
 
-bool TPngImage::BlendsOwnPixels(uint8_t alpha, bool gray) const {
+bool TPngImage::OwnPixelsBlend(uint8_t alpha, bool gray, bool work_per_pixel, TComposeParams& params) const {
+  if (!picture_.Is32Bit()) return false;
+  const bool premultiplied = picture_.AlphaMode == TPngAlphaMode::Premultiplied;
+  if (!work_per_pixel && (gray || (!premultiplied && alpha < 255))) return false;
   uint32_t key = 0;
-  return picture_.Is32Bit() && !gray && (alpha == 255 || picture_.AlphaMode == TPngAlphaMode::Premultiplied) &&
-         !DrawingKey(key);
+  const bool keyed = DrawingKey(key);  // looked up only when it can matter
+  if (!work_per_pixel && keyed) return false;
+  params.Alpha = alpha;
+  params.Gray = gray;
+  params.UseKey = keyed;
+  params.Key = key;
+  params.Premultiplied = premultiplied;
+  params.PremultiplyFirst = !premultiplied;
+  return true;
 }
 
 uint32_t TPngImage::KeyColour(const TChunktRNS& trns) const {
@@ -426,8 +439,9 @@ void TPngImage::DrawBlended(HDC dc, const TDrawRequest& original, bool one_pixel
     TComposeParams params;
     params.Alpha = request.Alpha;
     params.Premultiplied = true;
-    if (BlendsOwnPixels(request.Alpha, request.Gray)) {
-      params.Premultiplied = premultiplied;
+    const bool enlarged =
+        int64_t(request.Dest.Width) * request.Dest.Height > int64_t(request.Source.Width) * request.Source.Height;
+    if (OwnPixelsBlend(request.Alpha, request.Gray, !enlarged, params)) {
       if (ComposeOnBits(dc, request.Bits, request, request.Source.X, request.Source.Y, PictureSourceOf(picture_),
                         psfDefault, params))
         return;

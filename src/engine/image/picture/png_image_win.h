@@ -206,11 +206,13 @@ class TPngImage : public TRdGraphic {
   // The colour key of a grey, truecolour or device picture with a
   // transparent colour; false for other pictures.
   bool DrawingKey(uint32_t& key) const;
-  // Whether the kernels blend the picture's own 32-bit pixels as the device
-  // way blends their premultiplied copy: premultiplied pixels, or straight
-  // ones at full opacity (Mul[c][255] = c, so c * a comes out the same
-  // either way); never in grey or with a colour key.
-  bool BlendsOwnPixels(uint8_t alpha, bool gray) const;
+  // How the kernels compose the picture's own 32-bit pixels as the device
+  // way blends their premultiplied copy (grey and key applied) at opacity
+  // `alpha`: straight colours are multiplied by their alpha first. That, grey
+  // and the key are work on each pixel composed, done so only with
+  // `work_per_pixel` (cheaper than a copy where the source is not enlarged).
+  // False, leaving `params`, where the copy is to be blended.
+  bool OwnPixelsBlend(uint8_t alpha, bool gray, bool work_per_pixel, TComposeParams& params) const;
   // The transparent colour as the picture's pixels are read back.
   uint32_t KeyColour(const TChunktRNS& trns) const;
   // The picture as the kernels read it; a device-bitmap picture through a

@@ -46,10 +46,9 @@ TWindowComposition TPngImage::TWindowComposer::For(int32_t src_width, int32_t sr
     case TDrawPath::Device: {
       how.Params.Alpha = alpha_;
       how.Params.Premultiplied = true;
-      if (image_.BlendsOwnPixels(alpha_, gray_))
-        how.Params.Premultiplied = image_.picture_.AlphaMode == TPngAlphaMode::Premultiplied;
-      else
-        how.Source = &PremultipliedSource();
+      // The copy is made once for all the windows composed: no work per
+      // pixel composed beyond the blend.
+      if (!image_.OwnPixelsBlend(alpha_, gray_, false, how.Params)) how.Source = &PremultipliedSource();
       break;
     }
     case TDrawPath::Software:

@@ -23,7 +23,8 @@ struct TWindowComposition {
   friend bool operator==(const TWindowComposition& a, const TWindowComposition& b) {
     return a.Source == b.Source && a.Filter == b.Filter && a.Params.Alpha == b.Params.Alpha &&
            a.Params.Premultiplied == b.Params.Premultiplied && a.Params.Gray == b.Params.Gray &&
-           a.Params.UseKey == b.Params.UseKey && a.Params.Key == b.Params.Key;
+           a.Params.UseKey == b.Params.UseKey && a.Params.Key == b.Params.Key &&
+           a.Params.PremultiplyFirst == b.Params.PremultiplyFirst;
   }
 };
 

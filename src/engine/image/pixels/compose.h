@@ -20,6 +20,11 @@ struct TComposeParams {
   bool Gray = false;           // compose the grey value of the source colour
   bool UseKey = false;         // skip source pixels whose colour equals Key
   uint32_t Key = 0;            // colour value: red | green << 8 | blue << 16
+  // Straight source colours (the grey value in grey mode) multiplied by their
+  // alpha first, then composed as premultiplied ones: the result of composing
+  // a premultiplied copy of the source (key and grey applied) at opacity
+  // Alpha, without the copy. Premultiplied is then not read.
+  bool PremultiplyFirst = false;
 };
 
 // Composes `count` BGRA source pixels over `count` BGRA destination pixels.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/image/pixels/bilinear_variants.h"
+#include "engine/image/pixels/compose_rows.h"
 #include "engine/image/pixels/pixel_errors.h"
 #include "engine/image/pixels/source_pixels.h"
 
@@ -47,7 +48,8 @@ class TPictureComposer {
   TPictureComposer(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
                    const TComposeParams& params)
       : dest_(dest), source_(source), w_(window), params_(params),
-        width_(source.Pixels.Width), height_(source.Pixels.Height) {}
+        width_(source.Pixels.Width), height_(source.Pixels.Height),
+        dest_bytes_(dest.Layout == TPixelLayout::Bgr24 ? 3 : 4), compose_(params, dest.Layout) {}
 
   void Sampled();
   void Bilinear();
@@ -76,6 +78,8 @@ class TPictureComposer {
     if (src_side == dest_side) return origin + i + off;
     return origin + (i + off) * src_side / dest_side;
   }
+  // Destination row j from column `first` on.
+  uint8_t* Target(int32_t j, int32_t first) const { return dest_.Row(j) + dest_bytes_ * size_t(first); }
   void AllocateRows() {
     row_.resize(4 * size_t(width_));
     out_.resize(4 * size_t(dest_.Width));
@@ -92,6 +96,8 @@ class TPictureComposer {
   const TComposeParams& params_;
   const int32_t width_;
   const int32_t height_;
+  const size_t dest_bytes_;     // bytes per destination pixel
+  const TRowComposer compose_;  // with the draw's parameters
   std::vector<uint8_t> row_;  // one source row, read when it is not 32-bit or not used as it is
   std::vector<uint8_t> out_;  // one row of samples to compose
 };
@@ -128,18 +134,18 @@ void TPictureComposer::Sampled() {
     const int64_t y = MapIndex(j, w_.ClipTop, w_.SrcY, w_.SrcHeight, w_.DestHeight);
     if (y < 0) continue;
     if (y >= height_) break;
-    uint8_t* target = dest_.Row(j) + 4 * size_t(first);
     if (direct) {
-      ComposeRow(target, source_.Pixels.Row(int32_t(y)) + 4 * size_t(first_column), count, params_);
+      compose_(Target(j, first), source_.Pixels.Row(int32_t(y)) + 4 * size_t(first_column), count);
       continue;
     }
     const uint8_t* row = ReadSpan(row_, int32_t(y), first_column, last_column);
     if (contiguous) {
-      ComposeRow(target, row + 4 * size_t(first_column), count, params_);
+      compose_(Target(j, first), row + 4 * size_t(first_column), count);
       continue;
     }
-    for (int32_t i = first; i < end; ++i) std::memcpy(&out_[4 * size_t(i)], row + 4 * size_t(columns[size_t(i)]), 4);
-    ComposeRow(target, &out_[4 * size_t(first)], count, params_);
+    uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
+    for (int32_t i = first; i < end; ++i) std::memcpy(out + 4 * size_t(i), row + 4 * size_t(columns[size_t(i)]), 4);
+    compose_(Target(j, first), out + 4 * size_t(first), count);
   }
 }
 
@@ -167,8 +173,9 @@ void TPictureComposer::Bilinear() {
   const bool direct = source_.Pixels.Layout == TPixelLayout::Bgra32;
   std::vector<uint8_t> lower(direct ? 0 : row_.size());
   const uint32_t key = params_.UseKey ? ColorToPixelBits(params_.Key) : 0xFFFFFFFFu;
-  TComposeParams unkeyed = params_;
-  unkeyed.UseKey = false;
+  TComposeParams unkeyed_params = params_;
+  unkeyed_params.UseKey = false;
+  const TRowComposer unkeyed(unkeyed_params, dest_.Layout);
   for (int32_t j = 0; j < dest_.Height; ++j) {
     const int64_t position = (int64_t(j) + w_.ClipTop) * step_y + int64_t(w_.SrcY) * 32768;
     if (position < 0) continue;
@@ -178,7 +185,8 @@ void TPictureComposer::Bilinear() {
     const TBilinearRow row{direct ? source_.Pixels.Row(y) : ReadSpan(row_, y, span_first, span_last),
                            direct ? source_.Pixels.Row(y1) : ReadSpan(lower, y1, span_first, span_last),
                            columns.data(), fractions.data(), int32_t(position & 32767), width_ - 1};
-    BilinearRow(row, first, end, out_.data());
+    uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
+    BilinearRow(row, first, end, out);
     if (params_.UseKey) {
       // A sample is skipped (alpha 0 leaves the destination) only when all
       // four neighbours carry the key.
@@ -187,10 +195,10 @@ void TPictureComposer::Bilinear() {
         const size_t x = size_t(columns[size_t(i)]), x1 = size_t(std::min(columns[size_t(i)] + 1, width_ - 1));
         if (colour(row.Top + 4 * x) == key && colour(row.Top + 4 * x1) == key && colour(row.Bottom + 4 * x) == key &&
             colour(row.Bottom + 4 * x1) == key)
-          out_[4 * size_t(i) + 3] = 0;
+          out[4 * size_t(i) + 3] = 0;
       }
     }
-    ComposeRow(dest_.Row(j) + 4 * size_t(first), &out_[4 * size_t(first)], end - first, unkeyed);
+    unkeyed(Target(j, first), out + 4 * size_t(first), end - first);
   }
 }
 
@@ -224,6 +232,7 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
                                int32_t span_last) {
   const bool direct = source_.Pixels.Layout == TPixelLayout::Bgra32;
   std::vector<TSum> sums(4 * size_t(span_last - span_first + 1));
+  uint8_t* const out = out_.data();  // in a register: the bytes stored could alias the member
   for (int32_t j = 0; j < dest_.Height; ++j) {
     const TBounds rows = BoxBounds(j, w_.ClipTop, w_.SrcY, w_.SrcHeight, w_.DestHeight, height_);
     if (rows.first < 0) continue;
@@ -243,9 +252,9 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
         for (int c = 0; c < 4; ++c) total[c] += sums[4 * size_t(x - span_first) + size_t(c)];
       const uint64_t count = row_count * uint64_t(box.last - box.first + 1);
       if (count != divide.Divisor()) divide = TExactDivider(count);
-      for (int c = 0; c < 4; ++c) out_[4 * size_t(i) + size_t(c)] = uint8_t(divide(total[c]));
+      for (int c = 0; c < 4; ++c) out[4 * size_t(i) + size_t(c)] = uint8_t(divide(total[c]));
     }
-    ComposeRow(dest_.Row(j) + 4 * size_t(first), &out_[4 * size_t(first)], end - first, params_);
+    compose_(Target(j, first), out + 4 * size_t(first), end - first);
   }
 }
 
@@ -254,6 +263,13 @@ void TPictureComposer::BoxRows(const std::vector<TBounds>& columns, int32_t firs
 void ComposePicture(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
                     TPngSmoothFilter filter, const TComposeParams& params) {
   if (dest.Layout != TPixelLayout::Bgra32) RaisePixelError(TPixelError::Must32Bit);
+  ComposePictureOnPixels(dest, source, window, filter, params);
+}
+
+void ComposePictureOnPixels(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
+                            TPngSmoothFilter filter, const TComposeParams& params) {
+  if (dest.Layout != TPixelLayout::Bgra32 && dest.Layout != TPixelLayout::Bgr24)
+    RaisePixelError(TPixelError::Must32Bit);
   if (dest.Width <= 0 || dest.Height <= 0 || window.SrcWidth <= 0 || window.SrcHeight <= 0 ||
       window.DestWidth <= 0 || window.DestHeight <= 0 || params.Alpha == 0)
     return;

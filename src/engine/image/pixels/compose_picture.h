@@ -39,3 +39,9 @@ struct TDrawWindow {
 // a destination that is not 32-bit raises "Must be 32 bit image pixel format.".
 void ComposePicture(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
                     TPngSmoothFilter filter, const TComposeParams& params);
+
+// The same onto 32-bit or 24-bit destinations; a 24-bit one gets the colours
+// that composing over its pixels made 32-bit and opaque would give. Other
+// layouts raise as ComposePicture does.
+void ComposePictureOnPixels(const TPixelView& dest, const TPictureSource& source, const TDrawWindow& window,
+                            TPngSmoothFilter filter, const TComposeParams& params);

@@ -1,21 +1,19 @@
 #pragma once
-// The vector variants of ComposeRow, each equal to the portable one bit for
-// bit; ComposeRow picks one by the active SIMD level.
+// The vector variants of the row composition, each equal to the portable one
+// bit for bit; TRowComposer picks one by the active SIMD level. A variant
+// gives its instance for a row's options.
 
 #include <cstdint>
 
-#include "engine/image/pixels/compose.h"
+#include "engine/image/pixels/compose_rows.h"
 
-// The parameters of a row as the variants read them, prepared once per row.
-struct TComposeRowSetup {
-  uint32_t KeyBits;    // 24-bit key in pixel order; 0xFFFFFFFF: no key
-  uint8_t Alpha;
-  bool Premultiplied;
-  bool Gray;
-};
+// Onto 32-bit rows.
+TComposeRowFn ComposeRowSse2For(const TComposeRowSetup& setup);
+TComposeRowFn ComposeRowAvx2For(const TComposeRowSetup& setup);
+// Onto 24-bit rows.
+TComposeRowFn ComposeRowBgr24Ssse3For(const TComposeRowSetup& setup);
+TComposeRowFn ComposeRowBgr24Avx2For(const TComposeRowSetup& setup);
 
-void ComposeRowSse2(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup);
-void ComposeRowAvx2(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup);
-
-// The portable reference, also used for the tails of the vector variants.
+// The portable references, also used for the tails of the vector variants.
 void ComposeRowPortable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup);
+void ComposeRowBgr24Portable(uint8_t* dest, const uint8_t* source, int32_t count, const TComposeRowSetup& setup);

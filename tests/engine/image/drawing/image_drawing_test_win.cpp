@@ -460,7 +460,8 @@ TEST(ImageDrawing, PaintingWithoutMemoryDrawsNothingAndNeverRaises) {
     TSurfaceKind Surface;
   } cases[] = {
       {"device way", TKind::Straight32, {0, 0, 16, 12, 0, 0, 16, 12, 128}, TSurfaceKind::DeviceBitmap},
-      {"device way, grey", TKind::Straight32, {0, 0, 16, 12, 0, 0, 16, 12, 255, true}, TSurfaceKind::Dib32},
+      // (32-bit pictures blend their own pixels into DIB sections; others a converted copy)
+      {"device way, grey", TKind::Plane24, {0, 0, 16, 12, 0, 0, 16, 12, 255, true}, TSurfaceKind::Dib32},
       {"one-pixel way", TKind::Plane24, {0, 0, 1, 30, 0, 0, 1, 12}, TSurfaceKind::Dib32},
       {"software way", TKind::Straight32, {0, 0, 40, 30, 0, 0, 16, 12, 255, false, psfFastSmooth},
        TSurfaceKind::DeviceBitmap},

@@ -161,7 +161,7 @@ TEST(ComposePicture, RandomDrawsAgainstModelAndScalar) {
     const int32_t visible_w = 1 + random.Below(w.DestWidth - w.ClipLeft);
     const int32_t visible_h = 1 + random.Below(w.DestHeight - w.ClipTop);
     TComposeParams params{uint8_t(random.Below(3) ? 255 : 1 + random.Below(255)), random.Below(2) == 0,
-                          random.Below(4) == 0, random.Below(4) == 0, 0};
+                          random.Below(4) == 0, random.Below(4) == 0, 0, random.Below(4) == 0};
     TGuardedPicture background(visible_w, visible_h, TPixelLayout::Bgra32);
     random.Fill(background.Buffer->Data(), background.Buffer->Size());
     const std::vector<uint8_t> start(background.Buffer->Data(), background.Buffer->Data() + background.Buffer->Size());
@@ -222,6 +222,50 @@ TEST(ComposePicture, RandomDrawsAgainstModelAndScalar) {
         }
       }
       ASSERT_EQ(scalar_result, model) << "round " << round << " filter " << int(filter);
+    }
+  }
+}
+
+// Onto 24-bit destinations (rows padded by 0 to 3 bytes, the last ending at
+// an inaccessible page): the colours of the same draw onto the pixels made
+// 32-bit and opaque, for random draws with every filter at every level.
+TEST(ComposePicture, OnBgr24AsOnOpaque32) {
+  TByteSource random(2424);
+  for (int round = 0; round < 200; ++round) {
+    const int32_t width = 1 + random.Below(40), height = 1 + random.Below(12);
+    TRandomPicture random_picture(random, width, height, 2);
+    TDrawWindow w = Window(random.Below(width + 4) - 2, random.Below(height + 4) - 2, 1 + random.Below(width + 2),
+                           1 + random.Below(height + 2), 1 + random.Below(50), 1 + random.Below(20));
+    w.ClipLeft = random.Below(w.DestWidth);
+    w.ClipTop = random.Below(w.DestHeight);
+    const int32_t visible_w = 1 + random.Below(w.DestWidth - w.ClipLeft);
+    const int32_t visible_h = 1 + random.Below(w.DestHeight - w.ClipTop);
+    const TComposeParams params{uint8_t(random.Below(3) ? 255 : random.Below(256)), random.Below(2) == 0,
+                                random.Below(4) == 0, random.Below(4) == 0, 0, random.Below(4) == 0};
+    TGuardedPicture narrow(visible_w, visible_h, TPixelLayout::Bgr24, random.Below(4));
+    random.Fill(narrow.Buffer->Data(), narrow.Buffer->Size());
+    const std::vector<uint8_t> start(narrow.Buffer->Data(), narrow.Buffer->Data() + narrow.Buffer->Size());
+    for (TPngSmoothFilter filter : {psfDefault, psfFastSmooth, psfSmooth}) {
+      TSurface wide(visible_w, visible_h);
+      for (int32_t y = 0; y < visible_h; ++y)
+        for (int32_t x = 0; x < visible_w; ++x)
+          std::memcpy(&wide.Bytes[4 * (size_t(y) * size_t(visible_w) + size_t(x))],
+                      &start[size_t(y) * size_t(narrow.View.Stride) + 3 * size_t(x)], 3);
+      {
+        TSimdLevelLimit scalar(TSimdLevel::Scalar);
+        ComposePicture(wide.View, random_picture.Source, w, filter, params);
+      }
+      std::vector<uint8_t> expected = start;
+      for (int32_t y = 0; y < visible_h; ++y)
+        for (int32_t x = 0; x < visible_w; ++x)
+          std::memcpy(&expected[size_t(y) * size_t(narrow.View.Stride) + 3 * size_t(x)], wide.At(x, y), 3);
+      for (TSimdLevel level : AllLevels()) {
+        std::memcpy(narrow.Buffer->Data(), start.data(), start.size());
+        TSimdLevelLimit limit(level);
+        ComposePictureOnPixels(narrow.View, random_picture.Source, w, filter, params);
+        ASSERT_EQ(0, std::memcmp(narrow.Buffer->Data(), expected.data(), expected.size()))
+            << SimdLevelName(level) << " filter " << int(filter) << " round " << round;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/image/pixels/convert.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "pixel_test_support.h"
 
@@ -20,13 +21,14 @@ TPixel ComposeOne(TPixel dest, TPixel source, const TComposeParams& params) {
   return dest;
 }
 
-// Every combination of the options a row can be composed with.
+// Every combination of the options a row can be composed with: straight,
+// premultiplied and multiplied-first sources.
 std::vector<TComposeParams> ParamGrid() {
   std::vector<TComposeParams> grid;
   for (uint8_t alpha : {255, 128, 1, 77})
-    for (bool premultiplied : {false, true})
+    for (int source : {0, 1, 2})
       for (bool gray : {false, true})
-        for (bool key : {false, true}) grid.push_back({alpha, premultiplied, gray, key, 0x00FF00u});
+        for (bool key : {false, true}) grid.push_back({alpha, source == 1, gray, key, 0x00FF00u, source == 2});
   return grid;
 }
 
@@ -103,7 +105,8 @@ TEST(Compose, ScalarEqualsModelOverAllPairs) {
       for (int n = 0; n < 65536; ++n) ModelCompose(&expected[4 * n], &source[4 * n], params);
       ComposeRow(dest.data(), source.data(), 65536, params);
       ASSERT_EQ(dest, expected) << "alpha " << int(params.Alpha) << " premultiplied " << params.Premultiplied
-                                << " gray " << params.Gray << " key " << params.UseKey << " side " << side;
+                                << " first " << params.PremultiplyFirst << " gray " << params.Gray << " key "
+                                << params.UseKey << " side " << side;
     }
   }
 }
@@ -131,7 +134,8 @@ TEST(Compose, VectorVariantsEqualScalar) {
       }
       TSimdLevelLimit limit(level);
       ComposeRow(dest.data(), source.data(), 65536, params);
-      ASSERT_EQ(dest, expected) << SimdLevelName(level) << " alpha " << int(params.Alpha);
+      ASSERT_EQ(dest, expected) << SimdLevelName(level) << " alpha " << int(params.Alpha) << " first "
+                                << params.PremultiplyFirst;
     }
     for (int round = 0; round < 300; ++round) {
       const int32_t count = random.Below(70);
@@ -149,6 +153,48 @@ TEST(Compose, VectorVariantsEqualScalar) {
       ComposeRow(dest.Data(), from, count, params);
       ASSERT_EQ(std::vector<uint8_t>(dest.Data(), dest.Data() + dest.Size()), expected)
           << SimdLevelName(level) << " count " << count;
+    }
+  }
+}
+
+// Multiplying first is composing a premultiplied copy made by ConvertPixels
+// (key and grey applied there), at every level, over all pairs.
+TEST(Compose, PremultiplyFirstEqualsComposingAConvertedCopy) {
+  TByteSource random(77);
+  for (const TComposeParams& params : ParamGrid()) {
+    if (!params.PremultiplyFirst) continue;
+    std::vector<uint8_t> start(4 * 65536), source(4 * 65536), converted(4 * 65536);
+    random.Fill(start.data(), start.size());
+    random.Fill(source.data(), source.size());
+    for (int n = 0; n < 65536; ++n) {
+      source[4 * n + 1] = uint8_t(n & 0xFF);
+      source[4 * n + 3] = uint8_t(n >> 8);
+      if (params.UseKey && n % 7 == 0) std::memcpy(&source[4 * n], "\x00\xFF\x00", 3);
+    }
+    const TPixelView source_view{source.data(), 65536, 1, 4 * 65536, TPixelLayout::Bgra32};
+    const TPixelView converted_view{converted.data(), 65536, 1, 4 * 65536, TPixelLayout::Bgra32};
+    TPictureSource picture;
+    picture.Pixels = source_view;
+    TConvertOptions options;
+    options.Premultiply = true;
+    options.Gray = params.Gray;
+    options.UseKey = params.UseKey;
+    options.Key = params.Key;
+    TComposeParams copy_params;
+    copy_params.Alpha = params.Alpha;
+    copy_params.Premultiplied = true;
+    std::vector<uint8_t> expected = start;
+    {
+      TSimdLevelLimit scalar(TSimdLevel::Scalar);
+      ConvertPixels(converted_view, 0, 0, picture, 0, 0, 65536, 1, options);
+      ComposeRow(expected.data(), converted.data(), 65536, copy_params);
+    }
+    for (TSimdLevel level : AllLevels()) {
+      std::vector<uint8_t> dest = start;
+      TSimdLevelLimit limit(level);
+      ComposeRow(dest.data(), source.data(), 65536, params);
+      ASSERT_EQ(dest, expected) << SimdLevelName(level) << " alpha " << int(params.Alpha) << " gray " << params.Gray
+                                << " key " << params.UseKey;
     }
   }
 }

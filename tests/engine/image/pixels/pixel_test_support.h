@@ -77,6 +77,13 @@ inline std::vector<TSimdLevel> FastLevels() {
   return levels;
 }
 
+// Scalar and every level above it that this processor runs.
+inline std::vector<TSimdLevel> AllLevels() {
+  std::vector<TSimdLevel> levels{TSimdLevel::Scalar};
+  for (TSimdLevel l : FastLevels()) levels.push_back(l);
+  return levels;
+}
+
 // round(x * y / 255) in floating point: a product of two bytes is never
 // exactly halfway, so plain rounding is unambiguous.
 inline int RoundMul(int x, int y) { return int(std::lround(x * y / 255.0)); }
@@ -86,10 +93,11 @@ inline void ModelCompose(uint8_t* d, const uint8_t* s, const TComposeParams& p) 
   const int a = RoundMul(s[3], p.Alpha);
   const uint32_t colour = uint32_t(s[2] | s[1] << 8 | s[0] << 16);
   if (a == 0 || (p.UseKey && colour == p.Key)) return;
-  const int k = p.Premultiplied ? p.Alpha : a;
+  const int k = p.Premultiplied || p.PremultiplyFirst ? p.Alpha : a;
   const int grey = (s[2] * 77 + s[1] * 151 + s[0] * 28) / 256;
   for (int c = 0; c < 3; ++c) {
-    const int v = RoundMul(p.Gray ? grey : s[c], k) + RoundMul(d[c], 255 - a);
+    const int colour = p.Gray ? grey : s[c];
+    const int v = RoundMul(p.PremultiplyFirst ? RoundMul(colour, s[3]) : colour, k) + RoundMul(d[c], 255 - a);
     d[c] = uint8_t(v > 255 ? 255 : v);
   }
   d[3] = uint8_t(255 - RoundMul(255 - d[3], 255 - a));
