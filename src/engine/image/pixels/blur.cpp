@@ -8,6 +8,7 @@
 
 #include "engine/image/pixels/blur_variants.h"
 #include "engine/image/pixels/pixel_errors.h"
+#include "engine/image/pixels/vector_level.h"
 #include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
@@ -115,10 +116,19 @@ void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork
       work, r, row_floats, [&](int32_t y) { return pixels.Row(r.Top + y) + 4 * size_t(r.Left); }, [](int32_t) {});
 }
 
+// One byte per pixel of a rectangle: the alpha of 32-bit pixels (Step 4)
+// or a plane of single bytes (Step 1).
+struct TChannel {
+  uint8_t* Origin;  // the rectangle's top-left byte
+  ptrdiff_t Stride;
+  size_t Step;
+  uint8_t& At(int32_t x, int32_t y) const { return Origin[ptrdiff_t(y) * Stride + ptrdiff_t(Step) * x]; }
+};
+
 // The same sums in the same order as GaussianAllChannels gives the alpha
 // channel, so the result is the same to the bit; rows are padded to whole
 // vectors (the padding repeats the edge and is dropped).
-void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& work) {
+void GaussianOneChannel(const TChannel& channel, const TRect& r, TGaussianWork& work) {
   const std::vector<float>& weights = work.Weights;
   const int32_t radius = int32_t(weights.size()) - 1;
   const size_t row_floats = (size_t(r.Width) + 3) & ~size_t(3);
@@ -127,9 +137,8 @@ void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& 
   ext.resize(row_floats + 2 * size_t(radius));
   work.AlphaRow.resize(row_floats);
   for (int32_t y = 0; y < r.Height; ++y) {
-    const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
     for (int32_t k = -radius; k < int32_t(row_floats) + radius; ++k)
-      ext[size_t(k + radius)] = float(row[4 * size_t(std::clamp(k, 0, r.Width - 1)) + 3]);
+      ext[size_t(k + radius)] = float(channel.At(std::clamp(k, 0, r.Width - 1), y));
     GaussianRowSingle(ext.data() + radius, work.BlurredRows.data() + row_floats * size_t(y), int32_t(row_floats),
                       weights.data(), radius);
   }
@@ -137,19 +146,26 @@ void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& 
   GaussianColumns(
       work, r, row_floats, [&](int32_t) { return alpha; },
       [&](int32_t y) {
-        uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
-        for (int32_t x = 0; x < r.Width; ++x) row[4 * size_t(x) + 3] = alpha[x];
+        for (int32_t x = 0; x < r.Width; ++x) channel.At(x, y) = alpha[x];
       });
 }
 
-void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
+// The thread's working memory, its weights made for `passes`.
+TGaussianWork& GaussianWorkFor(int32_t passes) {
   thread_local TGaussianWork work;
   if (work.Passes != passes) {
     work.Weights = GaussianWeights(passes);
     work.Passes = passes;
   }
-  if (ColourlessRect(pixels, r)) GaussianAlphaOnly(pixels, r, work);
-  else GaussianAllChannels(pixels, r, work);
+  return work;
+}
+
+void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
+  TGaussianWork& work = GaussianWorkFor(passes);
+  if (ColourlessRect(pixels, r))
+    GaussianOneChannel({pixels.Row(r.Top) + 4 * size_t(r.Left) + 3, pixels.Stride, 4}, r, work);
+  else
+    GaussianAllChannels(pixels, r, work);
   work.TrimLarge();
 }
 
@@ -229,6 +245,26 @@ void BlurPixels(const TPixelView& pixels, const TAlphaPlane& alpha, int32_t left
   } catch (const std::bad_alloc&) {
     RaisePixelError(TPixelError::NotEnoughMemory);
   }
+}
+
+TBlurKernel ProcessorBlurKernel() {
+  return ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2) ? TBlurKernel::Gaussian : TBlurKernel::Box3x3;
+}
+
+void BlurPlane(const TAlphaPlane& plane, int32_t left, int32_t top, int32_t width, int32_t height, int32_t passes,
+               TBlurKernel kernel) {
+  if (width <= 0 || height <= 0 || passes == 0) return;
+  passes = std::clamp(passes, -kMaxBlurPasses, kMaxBlurPasses);
+  const TChannel channel{plane.Row(top) + left, plane.Stride, 1};
+  if (kernel == TBlurKernel::ByVectorLevel) kernel = UseSse2() ? TBlurKernel::Gaussian : TBlurKernel::Box3x3;
+  if (kernel == TBlurKernel::Box3x3) {
+    for (int32_t n = 0; n < std::abs(passes); ++n)
+      Box3x3Round(width, height, [&](int32_t x, int32_t y) -> uint8_t& { return channel.At(x, y); });
+    return;
+  }
+  TGaussianWork& work = GaussianWorkFor(passes);
+  GaussianOneChannel(channel, {0, 0, width, height}, work);
+  work.TrimLarge();
 }
 
 void GaussianRowPortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {

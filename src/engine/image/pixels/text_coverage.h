@@ -30,6 +30,16 @@ TPixelBounds AlphaBounds(const TPixelView& pixels);
 TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
                                       bool antialiased);
 
+// As above, read from `drawn` and written to `into` (of the same size), and
+// the text's shape written to `shape` (a plane of that size): 255 on every
+// pixel the device touched, 0 elsewhere, as a shadow of the text takes it.
+// Returns the AlphaBounds of the result and the bounds of the shape's 255s.
+struct TTextAndShapeBounds {
+  TPixelBounds Text, Shape;
+};
+TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
+                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape);
+
 // Pixels of text drawn in its own colours (an opaque background included):
 // touched pixels keep their colour and become opaque, untouched ones
 // transparent. The view must be 32-bit. Returns the AlphaBounds of the result.

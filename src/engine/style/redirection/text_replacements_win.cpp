@@ -8,7 +8,9 @@
 #include "engine/image/picture/device_surface_win.h"
 #include "engine/image/picture/raster_ops_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/image/pixels/device_copy.h"
 #include "engine/image/pixels/text_coverage.h"
+#include "engine/image/pixels/text_on_pixels.h"
 #include "engine/style/redirection/alpha_drawing_win.h"
 #include "engine/style/redirection/platform_forward_win.h"
 #include "engine/style/redirection/redirection_table_win.h"
@@ -24,11 +26,11 @@ constexpr COLORREF kNoColor = COLORREF(clNone);
 constexpr UINT kEllipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
 // How far below its rectangle text is shortened where nothing of it shows.
 constexpr LONG kOffDevice = 10000;
-// The shadow's blur (passes) and how far it spreads a shape: the Gaussian's
-// radius is its passes, and the 3 x 3 fallback spreads one pixel per pass;
-// one pixel more keeps the blurred rectangle's edge transparent.
-constexpr int32_t kShadowBlur = 2;
-constexpr int32_t kShadowSpread = kShadowBlur + 1;
+
+// Whether text goes onto a DIB section's reached pixels where it can, and
+// how many texts this thread drew there.
+bool g_on_reached_pixels = true;
+thread_local uint64_t t_texts_on_reached_pixels = 0;
 
 BOOL CopyPixels(HDC to, int32_t to_x, int32_t to_y, int32_t width, int32_t height, HDC from, int32_t from_x,
                 int32_t from_y) {
@@ -188,21 +190,130 @@ void DrawShadow(TTextCall& call, const TTextRect& area, uint8_t alpha, bool plat
   SaveArea(dc, area, shadow.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
-  // Only the shape and what the blur spreads it over is blurred and composed.
   const TPixelBounds shape = AlphaBounds(shadow.View(area));
   if (shape.Empty()) return;
-  const TPixelBounds spread{std::max(shape.Left - kShadowSpread, 0), std::max(shape.Top - kShadowSpread, 0),
-                            std::min(shape.Right + kShadowSpread, area.Width()),
-                            std::min(shape.Bottom + kShadowSpread, area.Height())};
+  // Only the shape and what the blur spreads it over is blurred and composed.
+  const TPixelBounds spread = ShadowSpread(shape, area.Width(), area.Height());
   shadow.Image->Blur(kShadowBlur, spread.Right - spread.Left, spread.Top, spread.Left, spread.Bottom - spread.Top);
   shadow.Compose(dc, area, spread, 1, alpha);
+}
+
+// ---- Text on the reached pixels of a 32-bit DIB section -------------------------------
+//
+// The same steps as through scratch images, without their device copies: the
+// area's pixels are saved and put back in memory, and one platform draw in
+// black on white serves the text and its shadow, whose shape is every pixel
+// the platform touched (it clears the alpha of each), whatever colour it
+// drew there.
+
+// What a draw on white left: the call's result and the bounds of the text
+// and of its shape in the work.
+struct TDrawnOnWhite {
+  int Result = 0;
+  TTextAndShapeBounds Bounds;
+};
+
+// The platform draws on white over `area`, and the work takes the text; the
+// area gets its pixels back. A repeated draw leaves the caller's text and
+// the current position alone.
+TDrawnOnWhite DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, bool repeated,
+                          COLORREF text_rgb, uint8_t text_alpha, bool antialiased, bool platform_background) {
+  TDrawnOnWhite drawn;
+  work.SaveAndWhiten(area);
+  if (!platform_background) SetTextColor(call.Dc, 0);
+  if (repeated) {
+    TSavedPosition position(call.Dc);
+    call.Draw(true);
+  } else {
+    drawn.Result = call.Draw(false);
+  }
+  GdiFlush();
+  drawn.Bounds = work.TakeDrawn(area, text_rgb, text_alpha, antialiased, platform_background);
+  return drawn;
+}
+
+// The platform draws straight onto opaque pixels; the alpha it clears is
+// put back.
+int DrawOverOpaque(TTextCall& call, const TPixelView& area, bool repeated) {
+  int result = 0;
+  if (repeated) {
+    TSavedPosition position(call.Dc);
+    call.Draw(true);
+  } else {
+    result = call.Draw(false);
+  }
+  GdiFlush();
+  FixAlphaAfterGdiPixels(area, 0, 0, area.Width, area.Height, true);
+  return result;
+}
+
+// The text (and its shadow) onto `area`, the DC's colours set for the text.
+int DrawOnPixels(TTextCall& call, const TPixelView& area, int32_t rows, COLORREF text_rgb, uint8_t text_alpha,
+                 bool platform_background) {
+  const bool antialiased = FontAntialiased(call.Dc);
+  // Opaque text that is not antialiased is drawn by the platform itself
+  // where nothing under it is translucent.
+  const bool may_draw_over = !antialiased && text_alpha == 255;
+  const bool over_opaque = may_draw_over && AllOpaque(area);
+  if (over_opaque && !call.Shadow) return DrawOverOpaque(call, area, false);
+  TTextPixelWork work(area.Width, area.Height);
+  if (!work.Valid()) return call.Draw(false);
+  if (over_opaque) {
+    const TDrawnOnWhite shadow =
+        DrawOnWhite(call, area, work, true, text_rgb, text_alpha, antialiased, platform_background);
+    work.ComposeShadow(area, rows, shadow.Bounds.Shape, text_alpha);
+    SetTextColor(call.Dc, text_rgb);
+    return DrawOverOpaque(call, area, false);
+  }
+  const TDrawnOnWhite drawn =
+      DrawOnWhite(call, area, work, false, text_rgb, text_alpha, antialiased, platform_background);
+  if (call.Shadow) {
+    work.ComposeShadow(area, rows, drawn.Bounds.Shape, text_alpha);
+    // A shadow that leaves nothing translucent lets the platform draw the
+    // text itself, as it would have over such pixels.
+    if (may_draw_over && AllOpaque(area)) {
+      SetTextColor(call.Dc, text_rgb);
+      DrawOverOpaque(call, area, true);
+      return drawn.Result;
+    }
+  }
+  work.ComposeText(area, drawn.Bounds.Text);
+  return drawn.Result;
+}
+
+// Draws on the DC's reached pixels when the area lies whole in a simple
+// visible region of a 32-bit DIB section; false, having done nothing, when
+// it does not.
+bool DrawOnReachedPixels(TTextCall& call, const TTextRect& area, int clip_type, const RECT& clip_box,
+                         COLORREF text_rgb, uint8_t text_alpha, bool platform_background, int& result) {
+  // The shadow of the platform's own cells takes their colours: only the
+  // device copies make it.
+  if (!g_on_reached_pixels || clip_type != SIMPLEREGION || (call.Shadow && platform_background)) return false;
+  TDeviceBits bits;
+  if (!ReachDeviceBits(call.Dc, bits) || bits.View.Layout != TPixelLayout::Bgra32) return false;
+  bits.ClipType = clip_type;
+  bits.ClipBox = clip_box;
+  // The shadow lies one row lower: that row too, where the DC shows it.
+  const RECT reach{area.Left, area.Top, area.Right, area.Bottom + (call.Shadow ? 1 : 0)};
+  bool drawn = false;
+  const bool read = ForEachVisiblePiece(call.Dc, bits, reach, [&](const TPixelView& piece, int32_t left, int32_t top) {
+    if (left != area.Left || top != area.Top || piece.Width != area.Width() || piece.Height < area.Height()) return;
+    TPixelView pixels = piece;
+    pixels.Height = area.Height();
+    result = DrawOnPixels(call, pixels, piece.Height, text_rgb, text_alpha, platform_background);
+    drawn = true;
+    ++t_texts_on_reached_pixels;
+  });
+  return read && drawn;
 }
 
 int DrawTextKeepingAlpha(TTextCall& call) {
   HDC dc = call.Dc;
   TEXTMETRICW metrics{};
   RECT clip_box{};
-  if (!GetTextMetricsW(dc, &metrics) || GetClipBox(dc, &clip_box) == ERROR) return 0;
+  if (!GetTextMetricsW(dc, &metrics)) return 0;
+  const int clip_type = GetClipBox(dc, &clip_box);
+  if (clip_type == ERROR) return 0;
   TTextRect box;
   if (!call.TextBox(metrics, box)) return 0;
   TTextRect area = WidenTextArea(box, metrics.tmAveCharWidth, metrics.tmExternalLeading, FromRect(clip_box));
@@ -232,6 +343,9 @@ int DrawTextKeepingAlpha(TTextCall& call) {
       }
     }
   }
+  int result = 0;
+  if (DrawOnReachedPixels(call, area, clip_type, clip_box, text_rgb, text_alpha, platform_background, result))
+    return result;
   if (call.Shadow) DrawShadow(call, area, text_alpha, platform_background, background);
   SetTextColor(dc, text_rgb);
   SetBkColor(dc, background);
@@ -242,13 +356,13 @@ int DrawTextKeepingAlpha(TTextCall& call) {
   GdiFlush();
   const bool antialiased = FontAntialiased(dc);
   if (!antialiased && text_alpha == 255 && AllOpaque(saved.View(area))) {
-    const int result = call.Draw(false);
+    result = call.Draw(false);
     FixAlphaAfterGdi(dc, area.Left, area.Top, area.Width(), area.Height(), false, true);
     return result;
   }
   WhitenArea(dc, area);
   if (!platform_background) SetTextColor(dc, 0);
-  const int result = call.Draw(false);
+  result = call.Draw(false);
   SaveArea(dc, area, work.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
@@ -424,6 +538,9 @@ BOOL LineText(HDC dc, int x, int y, UINT options, const RECT* rect, const wchar_
 }
 
 }  // namespace
+
+void SetTextOnReachedPixels(bool allowed) { g_on_reached_pixels = allowed; }
+uint64_t TextsOnReachedPixels() { return t_texts_on_reached_pixels; }
 
 int WINAPI RedirectedDrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   // Without DT_MODIFYSTRING the platform does not write into the text.

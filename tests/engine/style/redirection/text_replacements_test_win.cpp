@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_startup.h"
@@ -22,6 +23,7 @@
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/style/redirection/redirection_table_win.h"
+#include "vcl/colors.h"
 #include "vcl/label.h"
 
 #include "support/dib_surface.h"
@@ -440,6 +442,178 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
       uint32_t pixel;
       std::memcpy(&pixel, row + 4 * x, 4);
       ASSERT_EQ(pixel, surface.Pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// A 32-bit DIB section of either row order, its pixels filled by a pattern,
+// with Tahoma 13 px of the quality asked for: the scene for comparing the
+// text drawn on reached pixels with the text drawn through scratch images.
+class TSceneSurface {
+ public:
+  TSceneSurface(int32_t width, int32_t height, bool bottom_up, bool antialiased) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottom_up ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    bits_ = static_cast<uint8_t*>(bits);
+    old_bitmap_ = SelectObject(dc_, bitmap_);
+    LOGFONTW font{};
+    font.lfHeight = -13;
+    font.lfQuality = antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
+    std::wcscpy(font.lfFaceName, L"Tahoma");
+    font_ = CreateFontIndirectW(&font);
+    old_font_ = SelectObject(dc_, font_);
+    SetBkMode(dc_, TRANSPARENT);
+    AddAlphaPreservingDc(dc_);
+  }
+  ~TSceneSurface() {
+    RemoveAlphaPreservingDc(dc_);
+    SelectObject(dc_, old_font_);
+    SelectObject(dc_, old_bitmap_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  TSceneSurface(const TSceneSurface&) = delete;
+  TSceneSurface& operator=(const TSceneSurface&) = delete;
+  HDC dc() const { return dc_; }
+  // Every pixel from `pixel(x, y, index in memory)`, premultiplied as given.
+  template <class Pixel>
+  void Fill(Pixel&& pixel) {
+    GdiFlush();
+    for (int32_t i = 0; i < width_ * height_; ++i) {
+      const uint32_t value = pixel(i % width_, i / width_);
+      std::memcpy(bits_ + 4 * size_t(i), &value, 4);
+    }
+  }
+  std::vector<uint8_t> Bytes() const {
+    GdiFlush();
+    return {bits_, bits_ + 4 * size_t(width_) * size_t(height_)};
+  }
+
+ private:
+  int32_t width_, height_;
+  HBITMAP bitmap_;
+  HDC dc_;
+  uint8_t* bits_;
+  HGDIOBJ old_bitmap_, old_font_ = nullptr;
+  HFONT font_;
+};
+
+TEST_F(TextRedirection, ReachedPixelsGiveTheSameAsScratchImages) {
+  constexpr int32_t kWidth = 120, kHeight = 40;
+  constexpr COLORREF kNoTextColor = COLORREF(clNone);
+  // Backgrounds: premultiplied pixels with alpha varying across the surface,
+  // opaque pixels of varying colour, and transparent ones.
+  const auto translucent = [](int32_t x, int32_t y) {
+    const uint32_t alpha = uint32_t(x * 7 + y * 13) & 0xFF;
+    return alpha << 24 | (alpha / 2) << 16 | (alpha / 3) << 8 | alpha / 5;
+  };
+  const auto opaque = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 5) << 8 | 0x40; };
+  const auto transparent = [](int32_t, int32_t) { return 0u; };
+  using TFill = uint32_t (*)(int32_t, int32_t);
+  enum class TWay { DrawText, ExtTextOut };
+  struct TCase {
+    const char* Name;
+    TFill Background;
+    COLORREF Color;
+    TWay Way;
+    RECT Rect;
+    UINT Format;  // DrawText's format, or ExtTextOut's options
+    bool BottomUp = false;
+    POINT Viewport{};
+    RECT ClipRect{};          // intersected with the clip region when not empty
+    bool ComplexClip = false;  // two clip rectangles: the scratch images draw
+    int BackgroundMode = TRANSPARENT;
+    COLORREF BackgroundColor = 0;
+    bool Reached = true;  // drawn on reached pixels (without the shadow flag)
+  };
+  const TCase cases[] = {
+      {"label on transparent", transparent, RGB(0x20, 0x20, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE},
+      {"text alpha 0x80 on translucent", translucent, 0x80C04020, TWay::DrawText, {4, 4, 116, 26},
+       DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+      {"on opaque pixels", opaque, RGB(0xF0, 0xE0, 0x10), TWay::DrawText, {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE},
+      {"no text colour", translucent, kNoTextColor, TWay::DrawText, {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE},
+      {"cut by its rectangle", translucent, RGB(0x10, 0x80, 0xFF), TWay::DrawText, {6, 3, 40, 14},
+       DT_LEFT | DT_SINGLELINE},
+      {"no clipping", translucent, RGB(0x10, 0x80, 0xFF), TWay::DrawText, {6, 3, 40, 14},
+       DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"partly above and left of the surface", translucent, RGB(0x30, 0x60, 0x90), TWay::DrawText, {-9, -7, 70, 12},
+       DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"partly below and right of the surface", translucent, RGB(0x30, 0x60, 0x90), TWay::DrawText,
+       {80, 30, 200, 50}, DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"bottom-up rows", translucent, 0xC0103050, TWay::DrawText, {4, 4, 116, 36}, DT_WORDBREAK,
+       /*BottomUp=*/true},
+      {"viewport offset", translucent, RGB(0x90, 0x20, 0x20), TWay::DrawText, {0, 0, 100, 20},
+       DT_LEFT | DT_SINGLELINE, false, {9, 6}},
+      {"clip region one rectangle", translucent, RGB(0x20, 0x90, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE, false, {}, {10, 8, 60, 40}},
+      {"clip region of two rectangles", translucent, RGB(0x20, 0x90, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE, false, {}, {}, true, TRANSPARENT, 0, /*Reached=*/false},
+      {"opaque mode, the platform's cells", transparent, RGB(0xFF, 0xFF, 0xFF), TWay::ExtTextOut, {},
+       0, false, {}, {}, false, OPAQUE, RGB(0x00, 0x40, 0x80)},
+      {"opaque mode, translucent background", translucent, RGB(0xFF, 0xFF, 0xFF), TWay::DrawText,
+       {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE, false, {}, {}, false, OPAQUE, 0x60004080},
+      {"clipped line", translucent, RGB(0x40, 0x40, 0xA0), TWay::ExtTextOut, {8, 6, 50, 18}, ETO_CLIPPED},
+  };
+  for (const TCase& c : cases) {
+    for (const bool antialiased : {false, true}) {
+      for (const UINT shadow : {0u, UINT(kTextShadowFlag)}) {
+        const auto draw = [&](bool reached, std::vector<uint8_t>& bytes) {
+          TSceneSurface surface(kWidth, kHeight, c.BottomUp, antialiased);
+          surface.Fill(c.Background);
+          HDC dc = surface.dc();
+          SetViewportOrgEx(dc, c.Viewport.x, c.Viewport.y, nullptr);
+          if (!IsRectEmpty(&c.ClipRect)) IntersectClipRect(dc, c.ClipRect.left, c.ClipRect.top, c.ClipRect.right, c.ClipRect.bottom);
+          if (c.ComplexClip) {
+            HRGN two = CreateRectRgn(0, 0, 30, 40);
+            HRGN second = CreateRectRgn(50, 10, 120, 40);
+            CombineRgn(two, two, second, RGN_OR);
+            SelectClipRgn(dc, two);
+            DeleteObject(second);
+            DeleteObject(two);
+          }
+          SetBkMode(dc, c.BackgroundMode);
+          SetBkColor(dc, c.BackgroundColor);
+          SetTextColor(dc, c.Color);
+          SetTextOnReachedPixels(reached);
+          const uint64_t before = TextsOnReachedPixels();
+          RECT rect = c.Rect;
+          const int result =
+              c.Way == TWay::DrawText
+                  ? DrawTextW(dc, L"Shadow and glyphs", -1, &rect, c.Format | shadow)
+                  : ExtTextOutW(dc, 5, 4, c.Format | shadow, &rect, L"Shadow and glyphs", 17, nullptr);
+          SetTextOnReachedPixels(true);
+          bytes = surface.Bytes();
+          return std::pair(result, TextsOnReachedPixels() - before);
+        };
+        const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
+                                 (shadow ? ", shadow" : "");
+        std::vector<uint8_t> reached_bytes, scratch_bytes;
+        const auto [reached_result, reached_count] = draw(true, reached_bytes);
+        const auto [scratch_result, scratch_count] = draw(false, scratch_bytes);
+        const bool platform_cells = c.BackgroundMode == OPAQUE && c.BackgroundColor <= 0xFFFFFF;
+        EXPECT_EQ(reached_count, c.Reached && !(shadow && platform_cells) ? 1u : 0u) << name;
+        EXPECT_EQ(scratch_count, 0u) << name;
+        EXPECT_EQ(reached_result, scratch_result) << name;
+        TSceneSurface untouched(kWidth, kHeight, c.BottomUp, antialiased);
+        untouched.Fill(c.Background);
+        if (c.Color != kNoTextColor) {
+          EXPECT_NE(reached_bytes, untouched.Bytes()) << name << ": nothing drawn";
+        }
+        const auto differs = std::mismatch(reached_bytes.begin(), reached_bytes.end(), scratch_bytes.begin());
+        if (differs.first != reached_bytes.end()) {
+          const size_t at = size_t(differs.first - reached_bytes.begin()) / 4;
+          ADD_FAILURE() << name << ": pixel " << at % kWidth << "," << at / kWidth << " (in memory) differs";
+        }
+      }
     }
   }
 }

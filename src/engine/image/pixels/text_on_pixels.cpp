@@ -1,0 +1,88 @@
+#include "engine/image/pixels/text_on_pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/image/pixels/blur.h"
+#include "engine/image/pixels/compose.h"
+
+namespace {
+
+// Areas of labels, captions and titles are kept; larger ones are rare.
+constexpr size_t kKeepLimit = 512 * 1024;
+
+TKeptBlock& KeptBlock() {
+  thread_local TKeptBlock kept;
+  return kept;
+}
+
+// Saved pixels, text pixels, the shape and a row of shadow pixels.
+size_t WorkBytes(int32_t width, int32_t height) { return 9 * size_t(width) * size_t(height) + 4 * size_t(width); }
+
+void CopyRows(const TPixelView& to, const TPixelView& from) {
+  for (int32_t y = 0; y < to.Height; ++y) std::memcpy(to.Row(y), from.Row(y), 4 * size_t(to.Width));
+}
+
+}  // namespace
+
+TPixelBounds ShadowSpread(const TPixelBounds& shape, int32_t width, int32_t height) {
+  return {std::max(shape.Left - kShadowSpread, 0), std::max(shape.Top - kShadowSpread, 0),
+          std::min(shape.Right + kShadowSpread, width), std::min(shape.Bottom + kShadowSpread, height)};
+}
+
+TTextPixelWork::TTextPixelWork(int32_t width, int32_t height)
+    : width_(width), height_(height), lease_(KeptBlock(), WorkBytes(width, height), kKeepLimit) {}
+
+TPixelView TTextPixelWork::View(size_t offset) const {
+  return {lease_.Data() + offset, width_, height_, 4 * ptrdiff_t(width_), TPixelLayout::Bgra32};
+}
+
+TAlphaPlane TTextPixelWork::Shape() const {
+  return {lease_.Data() + 8 * size_t(width_) * size_t(height_), width_};
+}
+
+void TTextPixelWork::SaveAndWhiten(const TPixelView& area) {
+  CopyRows(View(0), area);
+  for (int32_t y = 0; y < area.Height; ++y) std::memset(area.Row(y), 0xFF, 4 * size_t(area.Width));
+}
+
+TTextAndShapeBounds TTextPixelWork::TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
+                                              bool antialiased, bool own_colours) {
+  const TPixelView text = View(4 * size_t(width_) * size_t(height_));
+  TTextAndShapeBounds bounds;
+  if (own_colours) {
+    CopyRows(text, area);
+    bounds.Text = DrawnTextToOpaque(text);
+  } else {
+    bounds = BlackTextToPremultiplied(area, text, text_color, text_alpha, antialiased, Shape());
+  }
+  CopyRows(area, View(0));
+  return bounds;
+}
+
+void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha) {
+  if (shape.Empty()) return;
+  const TPixelBounds spread = ShadowSpread(shape, width_, height_);
+  const int32_t width = spread.Right - spread.Left;
+  const TAlphaPlane plane = Shape();
+  BlurPlane(plane, spread.Left, spread.Top, width, spread.Bottom - spread.Top, kShadowBlur, ProcessorBlurKernel());
+  // Black pixels, premultiplied: their alpha alone.
+  uint8_t* row = lease_.Data() + 9 * size_t(width_) * size_t(height_);
+  const TComposeParams params{.Alpha = alpha, .Premultiplied = true};
+  for (int32_t y = spread.Top; y < spread.Bottom && y + 1 < rows; ++y) {
+    const uint8_t* shade = plane.Row(y) + spread.Left;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t pixel = uint32_t(shade[x]) << 24;
+      std::memcpy(row + 4 * size_t(x), &pixel, 4);
+    }
+    ComposeRow(area.Row(y + 1) + 4 * size_t(spread.Left), row, width, params);
+  }
+}
+
+void TTextPixelWork::ComposeText(const TPixelView& area, const TPixelBounds& part) const {
+  const TPixelView text = View(4 * size_t(width_) * size_t(height_));
+  const TComposeParams params{.Alpha = 255, .Premultiplied = true};
+  for (int32_t y = part.Top; y < part.Bottom; ++y)
+    ComposeRow(area.Row(y) + 4 * size_t(part.Left), text.Row(y) + 4 * size_t(part.Left), part.Right - part.Left,
+               params);
+}
