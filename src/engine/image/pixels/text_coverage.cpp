@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "engine/image/pixels/pixel_tables.h"
+#include "engine/image/pixels/text_coverage_variants.h"
+#include "rtl/cpu_features.h"
+#include "rtl/simd_target.h"
 
 namespace {
 
-constexpr uint32_t kUntouched = 0xFFFFFFFFu;
+constexpr uint32_t kUntouched = kUntouchedPixel;
 
 uint32_t LoadPixel(const uint8_t* p) {
   uint32_t value;
@@ -58,66 +61,37 @@ class TBoundsGrower {
 
 
 
-// Without a shape plane the shape is not recorded.
-struct TNoShape {
-  void StartRow(int32_t) {}
-  void Touched(int32_t) {}
-  void EndRow() {}
-};
+void CoverageRow(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
+                 TCoverageMarks& marks) {
+#if RD_SIMD_X86
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) return CoverageRowSse2(drawn, into, shape, width, setup, marks);
+#endif
+  CoverageRowPortable(drawn, into, shape, width, setup, marks);
+}
 
-// The shape in a plane: 255 on touched pixels, 0 elsewhere, and its bounds.
-class TShapeRecorder {
- public:
-  TShapeRecorder(const TAlphaPlane& plane, int32_t width) : plane_(plane), width_(width) {}
-  void StartRow(int32_t y) {
-    row_ = plane_.Row(y);
-    y_ = y;
-    std::memset(row_, 0, size_t(width_));
-  }
-  void Touched(int32_t x) {
-    row_[x] = 255;
-    bounds_.Take(x, y_);
-  }
-  void EndRow() { bounds_.EndRow(); }
-  TPixelBounds Bounds() const { return bounds_.Bounds(); }
-
- private:
-  TAlphaPlane plane_;
-  int32_t width_;
-  uint8_t* row_ = nullptr;
-  int32_t y_ = 0;
-  TBoundsGrower bounds_;
-};
-
-template <class Shape>
 TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                          uint8_t text_alpha, bool antialiased, Shape& shape) {
-  const uint8_t red = uint8_t(text_color), green = uint8_t(text_color >> 8), blue = uint8_t(text_color >> 16);
-  TBoundsGrower bounds;
-  for (int32_t y = 0; y < drawn.Height; ++y, bounds.EndRow(), shape.EndRow()) {
-    const uint8_t* p = drawn.Row(y);
-    uint8_t* q = into.Row(y);
-    shape.StartRow(y);
-    for (int32_t x = 0; x < drawn.Width; ++x, p += 4, q += 4) {
-      const int32_t cleared = ClearUntouchedRun(p, q, drawn.Width - x);
-      x += cleared;
-      p += 4 * size_t(cleared);
-      q += 4 * size_t(cleared);
-      if (x == drawn.Width) break;
-      if (LoadPixel(p) == kUntouched) {
-        std::memset(q, 0, 4);
-        continue;
-      }
-      shape.Touched(x);
-      const uint8_t grey = antialiased ? MulTrunc[p[2]][p[2]] : GrayValue(p[2], p[1], p[0]);
-      const uint8_t alpha = MulTrunc[text_alpha][255 - grey];
-      q[0] = MulTrunc[alpha][blue];
-      q[1] = MulTrunc[alpha][green];
-      q[2] = MulTrunc[alpha][red];
-      q[3] = alpha;
-      if (alpha) bounds.Take(x, y);
+                                          uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
+                                          TPixelBounds* shape_bounds) {
+  TCoverageSetup setup{MulTrunc[text_alpha], uint8_t(text_color), uint8_t(text_color >> 8), uint8_t(text_color >> 16),
+                       antialiased, 0};
+  constexpr uint8_t kBlack[4] = {};
+  setup.Full = CoverageOfPixel(kBlack, setup);
+  TBoundsGrower bounds, shape_grower;
+  for (int32_t y = 0; y < drawn.Height; ++y) {
+    TCoverageMarks marks;
+    CoverageRow(drawn.Row(y), into.Row(y), shape ? shape.Row(y) : nullptr, drawn.Width, setup, marks);
+    if (marks.First >= 0) {
+      bounds.Take(marks.First, y);
+      bounds.Take(marks.Last, y);
     }
+    bounds.EndRow();
+    if (marks.ShapeFirst >= 0) {
+      shape_grower.Take(marks.ShapeFirst, y);
+      shape_grower.Take(marks.ShapeLast, y);
+    }
+    shape_grower.EndRow();
   }
+  if (shape_bounds) *shape_bounds = shape_grower.Bounds();
   return bounds.Bounds();
 }
 
@@ -136,15 +110,14 @@ TPixelBounds AlphaBounds(const TPixelView& pixels) {
 
 TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
                                       bool antialiased) {
-  TNoShape shape;
-  return BlackTextToPremultipliedWith(pixels, pixels, text_color, text_alpha, antialiased, shape);
+  return BlackTextToPremultipliedWith(pixels, pixels, text_color, text_alpha, antialiased, {}, nullptr);
 }
 
 TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
                                              uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape) {
-  TShapeRecorder recorder(shape, drawn.Width);
-  const TPixelBounds text = BlackTextToPremultipliedWith(drawn, into, text_color, text_alpha, antialiased, recorder);
-  return {text, recorder.Bounds()};
+  TTextAndShapeBounds bounds;
+  bounds.Text = BlackTextToPremultipliedWith(drawn, into, text_color, text_alpha, antialiased, shape, &bounds.Shape);
+  return bounds;
 }
 
 TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
@@ -165,4 +138,32 @@ TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
     }
   }
   return bounds.Bounds();
+}
+
+void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
+                         const TCoverageSetup& setup, TCoverageMarks& marks) {
+  if (shape) std::memset(shape, 0, size_t(width));
+  const uint8_t* p = drawn;
+  uint8_t* q = into;
+  for (int32_t x = 0; x < width; ++x, p += 4, q += 4) {
+    const int32_t cleared = ClearUntouchedRun(p, q, width - x);
+    x += cleared;
+    p += 4 * size_t(cleared);
+    q += 4 * size_t(cleared);
+    if (x == width) break;
+    const uint32_t pixel = LoadPixel(p);
+    if (pixel == kUntouched) {
+      std::memset(q, 0, 4);
+      continue;
+    }
+    if (shape) shape[x] = 255;
+    if (marks.ShapeFirst < 0) marks.ShapeFirst = x;
+    marks.ShapeLast = x;
+    const uint32_t result = (pixel & 0xFFFFFF) == 0 ? setup.Full : CoverageOfPixel(p, setup);
+    std::memcpy(q, &result, 4);
+    if (result >> 24) {
+      if (marks.First < 0) marks.First = x;
+      marks.Last = x;
+    }
+  }
 }

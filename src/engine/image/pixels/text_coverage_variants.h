@@ -1,0 +1,40 @@
+#pragma once
+// One row of BlackTextToPremultiplied, portable and vectorised, each equal
+// to the other bit for bit; the kernel picks one by the active SIMD level.
+
+#include <cstdint>
+
+#include "engine/image/pixels/pixel_tables.h"
+
+inline constexpr uint32_t kUntouchedPixel = 0xFFFFFFFFu;
+
+// The text's colour and alpha as a row reads them.
+struct TCoverageSetup {
+  const uint8_t* TextAlphaRow;  // MulTrunc[text alpha]
+  uint8_t Red, Green, Blue;
+  bool Antialiased;
+  uint32_t Full;  // the result of a black (fully covered) pixel
+};
+
+// The first and last pixel of a row with alpha in the result, and of those
+// the device touched (First -1: none).
+struct TCoverageMarks {
+  int32_t First = -1, Last = -1;
+  int32_t ShapeFirst = -1, ShapeLast = -1;
+};
+
+// A touched pixel's result from its colour (blue, green, red in memory).
+inline uint32_t CoverageOfPixel(const uint8_t* p, const TCoverageSetup& setup) {
+  const uint8_t grey = setup.Antialiased ? MulTrunc[p[2]][p[2]] : GrayValue(p[2], p[1], p[0]);
+  const uint8_t alpha = setup.TextAlphaRow[255 - grey];
+  const uint8_t* alpha_row = MulTrunc[alpha];
+  return uint32_t(alpha) << 24 | uint32_t(alpha_row[setup.Red]) << 16 | uint32_t(alpha_row[setup.Green]) << 8 |
+         alpha_row[setup.Blue];
+}
+
+// Converts `width` pixels of `drawn` into `into` (which may be `drawn`),
+// writes 255 or 0 per pixel to `shape` when it is given, and sets `marks`.
+void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
+                         const TCoverageSetup& setup, TCoverageMarks& marks);
+void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
+                     TCoverageMarks& marks);

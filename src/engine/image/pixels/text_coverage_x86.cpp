@@ -1,0 +1,86 @@
+#include "rtl/simd_target.h"
+
+#if RD_SIMD_X86
+
+#include <emmintrin.h>
+
+#include <bit>
+#include <cstring>
+
+#include "engine/image/pixels/text_coverage_variants.h"
+
+namespace {
+
+// The shape bytes of four pixels by their touched bits: 255 or 0 each.
+constexpr uint32_t ShapeBytes(uint32_t mask) {
+  return (mask & 1 ? 0xFFu : 0) | (mask & 2 ? 0xFF00u : 0) | (mask & 4 ? 0xFF0000u : 0) | (mask & 8 ? 0xFF000000u : 0);
+}
+constexpr uint32_t kShapeBytes[16] = {
+    ShapeBytes(0), ShapeBytes(1), ShapeBytes(2),  ShapeBytes(3),  ShapeBytes(4),  ShapeBytes(5),
+    ShapeBytes(6), ShapeBytes(7), ShapeBytes(8),  ShapeBytes(9),  ShapeBytes(10), ShapeBytes(11),
+    ShapeBytes(12), ShapeBytes(13), ShapeBytes(14), ShapeBytes(15)};
+
+// Marks the pixels x + i whose bit i of `mask` is set.
+void Mark(int32_t& first, int32_t& last, int32_t x, uint32_t mask) {
+  if (!mask) return;
+  if (first < 0) first = x + std::countr_zero(mask);
+  last = x + 31 - std::countl_zero(mask);
+}
+
+}  // namespace
+
+// Four pixels at a time: untouched ones give 0, black ones the full
+// result, and only groups with other greys are converted pixel by pixel.
+RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
+                                    const TCoverageSetup& setup, TCoverageMarks& marks) {
+  const __m128i untouched = _mm_set1_epi32(-1);
+  const __m128i colour_bits = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i full = _mm_set1_epi32(int32_t(setup.Full));
+  const uint32_t full_alpha = setup.Full >> 24 ? 0xF : 0;
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x)));
+    const uint32_t left = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, untouched))));
+    uint8_t* out = into + 4 * size_t(x);
+    if (left == 0xF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_setzero_si128());
+      if (shape) std::memset(shape + x, 0, 4);
+      continue;
+    }
+    const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(pixels, colour_bits), _mm_setzero_si128());
+    const uint32_t black_bits = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(black)));
+    const uint32_t touched = ~left & 0xF;
+    uint32_t alpha = black_bits & full_alpha;
+    if ((touched & ~black_bits) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(black, full));
+    } else {
+      uint32_t results[4];
+      std::memcpy(results, drawn + 4 * size_t(x), 16);
+      for (int32_t k = 0; k < 4; ++k) {
+        if (!(touched >> k & 1)) results[k] = 0;
+        else if (black_bits >> k & 1) results[k] = setup.Full;
+        else results[k] = CoverageOfPixel(drawn + 4 * size_t(x + k), setup);
+        alpha |= uint32_t(results[k] >> 24 != 0) << k;
+      }
+      std::memcpy(out, results, 16);
+    }
+    if (shape) std::memcpy(shape + x, &kShapeBytes[touched], 4);
+    Mark(marks.First, marks.Last, x, alpha);
+    Mark(marks.ShapeFirst, marks.ShapeLast, x, touched);
+  }
+  if (x < width) {
+    TCoverageMarks tail;
+    CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup,
+                        tail);
+    if (tail.First >= 0) {
+      if (marks.First < 0) marks.First = x + tail.First;
+      marks.Last = x + tail.Last;
+    }
+    if (tail.ShapeFirst >= 0) {
+      if (marks.ShapeFirst < 0) marks.ShapeFirst = x + tail.ShapeFirst;
+      marks.ShapeLast = x + tail.ShapeLast;
+    }
+  }
+}
+
+#endif
