@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,7 +66,8 @@ HFONT MakeFont(const TCase& c, bool antialiased) {
 // The engine's pixel work for one call, alone, as it does it on the
 // surface's reached pixels: saving and whitening the area, taking the text
 // the platform drew there (coverage and shape) while putting the pixels
-// back, and composing the shadow (blur included) and the text.
+// back, and composing the shadow (blur included) and the text. Without a
+// shadow the text is composed as it is taken: all of it counts as taking.
 struct TPixelWork {
   double Take = 0, Shadow = 0, Compose = 0;  // seconds per call
   double Total() const { return Take + Shadow + Compose; }
@@ -117,29 +117,30 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
                15) /
            kCalls;
   };
+  TPixelWork result;
+  const double putting_back = per_call(put_back);
+  const double saving = per_call([&] { work.SaveAndWhiten(view); });
+  if (!shadow) {
+    // Taken and composed row by row, as the engine does without a shadow.
+    result.Take = saving + std::max(per_call([&] {
+                                      put_back();
+                                      work.TakeDrawnAndCompose(view, 0x202020, 255, antialiased);
+                                    }) - putting_back,
+                                    0.0);
+    return result;
+  }
   TTextAndShapeBounds bounds;
   const auto take = [&] {
     put_back();
     bounds = work.TakeDrawn(view, 0x202020, 255, antialiased, false);
   };
-  const double putting_back = per_call(put_back);
   const double taking = per_call(take);
-  TPixelWork result;
-  if (std::getenv("BENCH_TEXT_DETAIL")) {
-    std::vector<uint8_t> plain(row_bytes * size_t(area.Height()));
-    const TPixelView plain_view{plain.data(), area.Width(), area.Height(), ptrdiff_t(row_bytes), TPixelLayout::Bgra32};
-    std::printf("  area %dx%d: save+whiten %.0f ns (plain %.0f), put back %.0f, take %.0f\n", area.Width(), area.Height(),
-                1e9 * per_call([&] { work.SaveAndWhiten(view); }), 1e9 * per_call([&] { work.SaveAndWhiten(plain_view); }),
-                1e9 * putting_back, 1e9 * taking);
-  }
-  result.Take = per_call([&] { work.SaveAndWhiten(view); }) + std::max(taking - putting_back, 0.0);
-  if (shadow) {
-    result.Shadow = std::max(per_call([&] {
-                               take();
-                               work.ComposeShadow(view, view.Height + 1, bounds.Shape, 255);
-                             }) - taking,
-                             0.0);
-  }
+  result.Take = saving + std::max(taking - putting_back, 0.0);
+  result.Shadow = std::max(per_call([&] {
+                             take();
+                             work.ComposeShadow(view, view.Height + 1, bounds.Shape, 255);
+                           }) - taking,
+                           0.0);
   take();
   result.Compose = per_call([&] { work.ComposeText(view, bounds.Text); });
   return result;

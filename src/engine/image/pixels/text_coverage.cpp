@@ -59,35 +59,21 @@ class TBoundsGrower {
   int32_t row_first_ = -1, row_last_ = -1, row_ = 0;
 };
 
-
-
-void CoverageRow(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
-                 TCoverageMarks& marks) {
-#if RD_SIMD_X86
-  if (ActiveSimdLevel() >= TSimdLevel::Sse2) return CoverageRowSse2(drawn, into, shape, width, setup, marks);
-#endif
-  CoverageRowPortable(drawn, into, shape, width, setup, marks);
-}
-
 TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
                                           uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
                                           TPixelBounds* shape_bounds) {
-  TCoverageSetup setup{MulTrunc[text_alpha], uint8_t(text_color), uint8_t(text_color >> 8), uint8_t(text_color >> 16),
-                       antialiased, 0};
-  constexpr uint8_t kBlack[4] = {};
-  setup.Full = CoverageOfPixel(kBlack, setup);
+  const TBlackTextRows rows(text_color, text_alpha, antialiased);
   TBoundsGrower bounds, shape_grower;
   for (int32_t y = 0; y < drawn.Height; ++y) {
-    TCoverageMarks marks;
-    CoverageRow(drawn.Row(y), into.Row(y), shape ? shape.Row(y) : nullptr, drawn.Width, setup, marks);
-    if (marks.First >= 0) {
-      bounds.Take(marks.First, y);
-      bounds.Take(marks.Last, y);
+    const TTextRowSpans spans = rows.Convert(drawn.Row(y), into.Row(y), shape ? shape.Row(y) : nullptr, drawn.Width);
+    if (spans.First >= 0) {
+      bounds.Take(spans.First, y);
+      bounds.Take(spans.Last, y);
     }
     bounds.EndRow();
-    if (marks.ShapeFirst >= 0) {
-      shape_grower.Take(marks.ShapeFirst, y);
-      shape_grower.Take(marks.ShapeLast, y);
+    if (spans.ShapeFirst >= 0) {
+      shape_grower.Take(spans.ShapeFirst, y);
+      shape_grower.Take(spans.ShapeLast, y);
     }
     shape_grower.EndRow();
   }
@@ -96,6 +82,25 @@ TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelV
 }
 
 }  // namespace
+
+TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased)
+    : setup_{MulTrunc[text_alpha], uint8_t(text_color), uint8_t(text_color >> 8), uint8_t(text_color >> 16),
+             antialiased, 0} {
+  constexpr uint8_t kBlack[4] = {};
+  setup_.Full = CoverageOfPixel(kBlack, setup_);
+}
+
+TTextRowSpans TBlackTextRows::Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const {
+  TTextRowSpans spans;
+#if RD_SIMD_X86
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) {
+    CoverageRowSse2(drawn, into, shape, width, setup_, spans);
+    return spans;
+  }
+#endif
+  CoverageRowPortable(drawn, into, shape, width, setup_, spans);
+  return spans;
+}
 
 TPixelBounds AlphaBounds(const TPixelView& pixels) {
   TBoundsGrower bounds;
@@ -141,7 +146,7 @@ TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
 }
 
 void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                         const TCoverageSetup& setup, TCoverageMarks& marks) {
+                         const TCoverageSetup& setup, TTextRowSpans& marks) {
   if (shape) std::memset(shape, 0, size_t(width));
   const uint8_t* p = drawn;
   uint8_t* q = into;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/image/pixels/pixel_view.h"
+#include "engine/image/pixels/text_coverage_variants.h"
 
 // The smallest rectangle of a view holding every pixel whose alpha is not 0
 // (Right and Bottom exclusive; empty when there is none), so that callers
@@ -29,6 +30,20 @@ TPixelBounds AlphaBounds(const TPixelView& pixels);
 // the result.
 TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
                                       bool antialiased);
+
+// The same conversion row by row, for callers that use each row as soon as
+// it is converted.
+class TBlackTextRows {
+ public:
+  TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased);
+  // Converts `width` pixels of `drawn` into `into` (which may be `drawn`)
+  // and, when `shape` is given, writes the shape's bytes (255 on every
+  // touched pixel, 0 elsewhere) there.
+  TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const;
+
+ private:
+  TCoverageSetup setup_;
+};
 
 // As above, read from `drawn` and written to `into` (of the same size), and
 // the text's shape written to `shape` (a plane of that size): 255 on every

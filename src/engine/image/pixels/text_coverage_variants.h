@@ -18,7 +18,7 @@ struct TCoverageSetup {
 
 // The first and last pixel of a row with alpha in the result, and of those
 // the device touched (First -1: none).
-struct TCoverageMarks {
+struct TTextRowSpans {
   int32_t First = -1, Last = -1;
   int32_t ShapeFirst = -1, ShapeLast = -1;
 };
@@ -35,6 +35,6 @@ inline uint32_t CoverageOfPixel(const uint8_t* p, const TCoverageSetup& setup) {
 // Converts `width` pixels of `drawn` into `into` (which may be `drawn`),
 // writes 255 or 0 per pixel to `shape` when it is given, and sets `marks`.
 void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                         const TCoverageSetup& setup, TCoverageMarks& marks);
+                         const TCoverageSetup& setup, TTextRowSpans& marks);
 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
-                     TCoverageMarks& marks);
+                     TTextRowSpans& marks);

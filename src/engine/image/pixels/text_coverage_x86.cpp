@@ -32,7 +32,7 @@ void Mark(int32_t& first, int32_t& last, int32_t x, uint32_t mask) {
 // Four pixels at a time: untouched ones give 0, black ones the full
 // result, and only groups with other greys are converted pixel by pixel.
 RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                                    const TCoverageSetup& setup, TCoverageMarks& marks) {
+                                    const TCoverageSetup& setup, TTextRowSpans& marks) {
   const __m128i untouched = _mm_set1_epi32(-1);
   const __m128i colour_bits = _mm_set1_epi32(0x00FFFFFF);
   const __m128i full = _mm_set1_epi32(int32_t(setup.Full));
@@ -69,7 +69,7 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
     Mark(marks.ShapeFirst, marks.ShapeLast, x, touched);
   }
   if (x < width) {
-    TCoverageMarks tail;
+    TTextRowSpans tail;
     CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup,
                         tail);
     if (tail.First >= 0) {

@@ -60,6 +60,21 @@ TTextAndShapeBounds TTextPixelWork::TakeDrawn(const TPixelView& area, uint32_t t
   return bounds;
 }
 
+void TTextPixelWork::TakeDrawnAndCompose(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
+                                         bool antialiased) {
+  const TBlackTextRows rows(text_color, text_alpha, antialiased);
+  const TPixelView saved = View(0);
+  uint8_t* text = View(4 * size_t(width_) * size_t(height_)).Row(0);
+  const TComposeParams params{.Alpha = 255, .Premultiplied = true};
+  for (int32_t y = 0; y < area.Height; ++y) {
+    uint8_t* row = area.Row(y);
+    const TTextRowSpans spans = rows.Convert(row, text, nullptr, area.Width);
+    std::memcpy(row, saved.Row(y), 4 * size_t(area.Width));
+    if (spans.First >= 0)
+      ComposeRow(row + 4 * size_t(spans.First), text + 4 * size_t(spans.First), spans.Last + 1 - spans.First, params);
+  }
+}
+
 void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha) {
   if (shape.Empty()) return;
   const TPixelBounds spread = ShadowSpread(shape, width_, height_);

@@ -41,6 +41,10 @@ class TTextPixelWork {
   // (DrawnTextToOpaque, no shape) and puts the saved pixels back.
   TTextAndShapeBounds TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha, bool antialiased,
                                 bool own_colours);
+  // Takes the text the device drew in black and composes it over the
+  // area row by row as the row gets its saved pixels back: TakeDrawn and
+  // ComposeText in one pass, for text without a shadow.
+  void TakeDrawnAndCompose(const TPixelView& area, uint32_t text_color, uint8_t text_alpha, bool antialiased);
   // Blurs the shape and composes it, black at `alpha`, one pixel lower over
   // `area`, which reaches `rows` rows (the area's or one more).
   void ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha);

@@ -206,30 +206,24 @@ void DrawShadow(TTextCall& call, const TTextRect& area, uint8_t alpha, bool plat
 // the platform touched (it clears the alpha of each), whatever colour it
 // drew there.
 
-// What a draw on white left: the call's result and the bounds of the text
-// and of its shape in the work.
-struct TDrawnOnWhite {
-  int Result = 0;
-  TTextAndShapeBounds Bounds;
-};
-
-// The platform draws on white over `area`, and the work takes the text; the
-// area gets its pixels back. A repeated draw leaves the caller's text and
-// the current position alone.
-TDrawnOnWhite DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, bool repeated,
-                          COLORREF text_rgb, uint8_t text_alpha, bool antialiased, bool platform_background) {
-  TDrawnOnWhite drawn;
+// The platform draws on white over `area`; `take` takes the text into the
+// work, and the area has its pixels back. A repeated draw leaves the
+// caller's text and the current position alone.
+template <class Take>
+int DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, bool repeated, bool platform_background,
+                Take&& take) {
+  int result = 0;
   work.SaveAndWhiten(area);
   if (!platform_background) SetTextColor(call.Dc, 0);
   if (repeated) {
     TSavedPosition position(call.Dc);
     call.Draw(true);
   } else {
-    drawn.Result = call.Draw(false);
+    result = call.Draw(false);
   }
   GdiFlush();
-  drawn.Bounds = work.TakeDrawn(area, text_rgb, text_alpha, antialiased, platform_background);
-  return drawn;
+  take();
+  return result;
 }
 
 // The platform draws straight onto opaque pixels; the alpha it clears is
@@ -258,27 +252,33 @@ int DrawOnPixels(TTextCall& call, const TPixelView& area, int32_t rows, COLORREF
   if (over_opaque && !call.Shadow) return DrawOverOpaque(call, area, false);
   TTextPixelWork work(area.Width, area.Height);
   if (!work.Valid()) return call.Draw(false);
+  TTextAndShapeBounds bounds;
+  const auto take = [&] {
+    bounds = work.TakeDrawn(area, text_rgb, text_alpha, antialiased, platform_background);
+  };
   if (over_opaque) {
-    const TDrawnOnWhite shadow =
-        DrawOnWhite(call, area, work, true, text_rgb, text_alpha, antialiased, platform_background);
-    work.ComposeShadow(area, rows, shadow.Bounds.Shape, text_alpha);
+    DrawOnWhite(call, area, work, true, platform_background, take);
+    work.ComposeShadow(area, rows, bounds.Shape, text_alpha);
     SetTextColor(call.Dc, text_rgb);
     return DrawOverOpaque(call, area, false);
   }
-  const TDrawnOnWhite drawn =
-      DrawOnWhite(call, area, work, false, text_rgb, text_alpha, antialiased, platform_background);
+  if (!call.Shadow && !platform_background) {
+    return DrawOnWhite(call, area, work, false, false,
+                       [&] { work.TakeDrawnAndCompose(area, text_rgb, text_alpha, antialiased); });
+  }
+  const int result = DrawOnWhite(call, area, work, false, platform_background, take);
   if (call.Shadow) {
-    work.ComposeShadow(area, rows, drawn.Bounds.Shape, text_alpha);
+    work.ComposeShadow(area, rows, bounds.Shape, text_alpha);
     // A shadow that leaves nothing translucent lets the platform draw the
     // text itself, as it would have over such pixels.
     if (may_draw_over && AllOpaque(area)) {
       SetTextColor(call.Dc, text_rgb);
       DrawOverOpaque(call, area, true);
-      return drawn.Result;
+      return result;
     }
   }
-  work.ComposeText(area, drawn.Bounds.Text);
-  return drawn.Result;
+  work.ComposeText(area, bounds.Text);
+  return result;
 }
 
 // Draws on the DC's reached pixels when the area lies whole in a simple
