@@ -192,7 +192,8 @@ void Run() {
                                  (shadow ? ", shadow" : "");
         std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%%\n", name.c_str(), reference * 1e6,
                     ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
-                    100.0 * pixel_work.Take / ours, 100.0 * pixel_work.Shadow / ours, 100.0 * pixel_work.Compose / ours);
+                    100.0 * pixel_work.Take / ours, 100.0 * pixel_work.Shadow / ours,
+                    100.0 * pixel_work.Compose / ours);
         SelectObject(surface.dc(), old_font);
         DeleteObject(font);
       }

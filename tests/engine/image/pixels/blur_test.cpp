@@ -170,8 +170,8 @@ TEST(Blur, PlaneEqualsTheAlphaOfBlackPixels) {
         }
     }
   }
-  EXPECT_EQ(ProcessorBlurKernel(),
-            ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2) ? TBlurKernel::Gaussian : TBlurKernel::Box3x3);
+  const bool both = ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2);
+  EXPECT_EQ(ProcessorBlurKernel(), both ? TBlurKernel::Gaussian : TBlurKernel::Box3x3);
 }
 
 TEST(Blur, KernelChoiceAndErrors) {

@@ -515,7 +515,9 @@ TEST_F(TextRedirection, ReachedPixelsGiveTheSameAsScratchImages) {
     const uint32_t alpha = uint32_t(x * 7 + y * 13) & 0xFF;
     return alpha << 24 | (alpha / 2) << 16 | (alpha / 3) << 8 | alpha / 5;
   };
-  const auto opaque = [](int32_t x, int32_t y) { return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 5) << 8 | 0x40; };
+  const auto opaque = [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 5) << 8 | 0x40;
+  };
   const auto transparent = [](int32_t, int32_t) { return 0u; };
   using TFill = uint32_t (*)(int32_t, int32_t);
   enum class TWay { DrawText, ExtTextOut };
@@ -571,7 +573,8 @@ TEST_F(TextRedirection, ReachedPixelsGiveTheSameAsScratchImages) {
           surface.Fill(c.Background);
           HDC dc = surface.dc();
           SetViewportOrgEx(dc, c.Viewport.x, c.Viewport.y, nullptr);
-          if (!IsRectEmpty(&c.ClipRect)) IntersectClipRect(dc, c.ClipRect.left, c.ClipRect.top, c.ClipRect.right, c.ClipRect.bottom);
+          if (!IsRectEmpty(&c.ClipRect))
+            IntersectClipRect(dc, c.ClipRect.left, c.ClipRect.top, c.ClipRect.right, c.ClipRect.bottom);
           if (c.ComplexClip) {
             HRGN two = CreateRectRgn(0, 0, 30, 40);
             HRGN second = CreateRectRgn(50, 10, 120, 40);
