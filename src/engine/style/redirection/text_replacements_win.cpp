@@ -206,21 +206,23 @@ void DrawShadow(TTextCall& call, const TTextRect& area, uint8_t alpha, bool plat
 // the platform touched (it clears the alpha of each), whatever colour it
 // drew there.
 
+// The call through the platform; a repeated one leaves the caller's text and
+// the current position alone (and its result is not the call's).
+int DrawThrough(TTextCall& call, bool repeated) {
+  if (!repeated) return call.Draw(false);
+  TSavedPosition position(call.Dc);
+  call.Draw(true);
+  return 0;
+}
+
 // The platform draws on white over `area`; `take` takes the text into the
-// work, and the area has its pixels back. A repeated draw leaves the
-// caller's text and the current position alone.
+// work, and the area has its pixels back.
 template <class Take>
 int DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, bool repeated, bool platform_background,
                 Take&& take) {
-  int result = 0;
   work.SaveAndWhiten(area);
   if (!platform_background) SetTextColor(call.Dc, 0);
-  if (repeated) {
-    TSavedPosition position(call.Dc);
-    call.Draw(true);
-  } else {
-    result = call.Draw(false);
-  }
+  const int result = DrawThrough(call, repeated);
   GdiFlush();
   take();
   return result;
@@ -229,13 +231,7 @@ int DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, b
 // The platform draws straight onto opaque pixels; the alpha it clears is
 // put back.
 int DrawOverOpaque(TTextCall& call, const TPixelView& area, bool repeated) {
-  int result = 0;
-  if (repeated) {
-    TSavedPosition position(call.Dc);
-    call.Draw(true);
-  } else {
-    result = call.Draw(false);
-  }
+  const int result = DrawThrough(call, repeated);
   GdiFlush();
   FixAlphaAfterGdiPixels(area, 0, 0, area.Width, area.Height, true);
   return result;
