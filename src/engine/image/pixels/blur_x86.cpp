@@ -48,6 +48,12 @@ RD_TARGET_SSE2 void WidenBytesSse2(const uint8_t* from, float* to, int32_t count
     _mm_storeu_ps(to + x + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
     _mm_storeu_ps(to + x + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
   }
+  for (; x + 4 <= count; x += 4) {
+    int32_t four;
+    __builtin_memcpy(&four, from + x, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(four);
+    _mm_storeu_ps(to + x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
+  }
   WidenBytesPortable(from + x, to + x, count - x);
 }
 

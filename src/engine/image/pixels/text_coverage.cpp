@@ -85,21 +85,20 @@ TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelV
 
 TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased)
     : setup_{MulTrunc[text_alpha], uint8_t(text_color), uint8_t(text_color >> 8), uint8_t(text_color >> 16),
-             antialiased, 0} {
+             antialiased, 0},
+      row_(CoverageRowPortable) {
   constexpr uint8_t kBlack[4] = {};
   setup_.Full = CoverageOfPixel(kBlack, setup_);
+#if RD_SIMD_X86
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) row_ = CoverageRowSse2;
+#endif
 }
 
-TTextRowSpans TBlackTextRows::Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const {
-  TTextRowSpans spans;
+void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
 #if RD_SIMD_X86
-  if (ActiveSimdLevel() >= TSimdLevel::Sse2) {
-    CoverageRowSse2(drawn, into, shape, width, setup_, spans);
-    return spans;
-  }
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) return BlackFromAlphaSse2(alpha, pixels, count);
 #endif
-  CoverageRowPortable(drawn, into, shape, width, setup_, spans);
-  return spans;
+  BlackFromAlphaPortable(alpha, pixels, count);
 }
 
 TPixelBounds AlphaBounds(const TPixelView& pixels) {
@@ -170,5 +169,12 @@ void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, in
       if (marks.First < 0) marks.First = x;
       marks.Last = x;
     }
+  }
+}
+
+void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) {
+    const uint32_t pixel = uint32_t(alpha[x]) << 24;
+    std::memcpy(pixels + 4 * size_t(x), &pixel, 4);
   }
 }

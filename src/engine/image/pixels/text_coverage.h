@@ -39,11 +39,21 @@ class TBlackTextRows {
   // Converts `width` pixels of `drawn` into `into` (which may be `drawn`)
   // and, when `shape` is given, writes the shape's bytes (255 on every
   // touched pixel, 0 elsewhere) there.
-  TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const;
+  TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const {
+    TTextRowSpans spans;
+    row_(drawn, into, shape, width, setup_, spans);
+    return spans;
+  }
 
  private:
   TCoverageSetup setup_;
+  // The row's variant, chosen once by the SIMD level.
+  void (*row_)(const uint8_t*, uint8_t*, uint8_t*, int32_t, const TCoverageSetup&, TTextRowSpans&);
 };
+
+// The pixels of a row of a shadow's shape: black premultiplied, (0, 0, 0,
+// alpha) for each of `count` alpha bytes.
+void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 
 // As above, read from `drawn` and written to `into` (of the same size), and
 // the text's shape written to `shape` (a plane of that size): 255 on every

@@ -36,5 +36,9 @@ inline uint32_t CoverageOfPixel(const uint8_t* p, const TCoverageSetup& setup) {
 // writes 255 or 0 per pixel to `shape` when it is given, and sets `marks`.
 void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
                          const TCoverageSetup& setup, TTextRowSpans& marks);
+// Black premultiplied pixels (0, 0, 0, alpha) from `count` alpha bytes.
+void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count);
+void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);
+
 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
                      TTextRowSpans& marks);

@@ -29,6 +29,29 @@ void Mark(int32_t& first, int32_t& last, int32_t x, uint32_t mask) {
 
 }  // namespace
 
+RD_TARGET_SSE2 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  int32_t x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
+    // Each byte to the top of its own 32 bits.
+    const __m128i low = _mm_unpacklo_epi8(zero, bytes), high = _mm_unpackhi_epi8(zero, bytes);
+    __m128i* out = reinterpret_cast<__m128i*>(pixels + 4 * size_t(x));
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(zero, low));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(zero, low));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(zero, high));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(zero, high));
+  }
+  for (; x + 4 <= count; x += 4) {
+    int32_t four;
+    std::memcpy(&four, alpha + x, 4);
+    const __m128i bytes = _mm_cvtsi32_si128(four);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4 * size_t(x)),
+                     _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, bytes)));
+  }
+  BlackFromAlphaPortable(alpha + x, pixels + 4 * size_t(x), count - x);
+}
+
 // Four pixels at a time: untouched ones give 0, black ones the full
 // result, and only groups with other greys are converted pixel by pixel.
 RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,

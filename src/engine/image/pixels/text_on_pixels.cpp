@@ -81,15 +81,10 @@ void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const T
   const int32_t width = spread.Right - spread.Left;
   const TAlphaPlane plane = Shape();
   BlurPlane(plane, spread.Left, spread.Top, width, spread.Bottom - spread.Top, kShadowBlur, ProcessorBlurKernel());
-  // Black pixels, premultiplied: their alpha alone.
   uint8_t* row = lease_.Data() + 9 * size_t(width_) * size_t(height_);
   const TComposeParams params{.Alpha = alpha, .Premultiplied = true};
   for (int32_t y = spread.Top; y < spread.Bottom && y + 1 < rows; ++y) {
-    const uint8_t* shade = plane.Row(y) + spread.Left;
-    for (int32_t x = 0; x < width; ++x) {
-      const uint32_t pixel = uint32_t(shade[x]) << 24;
-      std::memcpy(row + 4 * size_t(x), &pixel, 4);
-    }
+    BlackPixelsFromAlpha(plane.Row(y) + spread.Left, row, width);
     ComposeRow(area.Row(y + 1) + 4 * size_t(spread.Left), row, width, params);
   }
 }

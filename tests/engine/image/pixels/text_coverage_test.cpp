@@ -151,6 +151,23 @@ TEST(TextCoverage, IntoOtherPixelsWithTheShapeAtEveryLevel) {
   }
 }
 
+TEST(TextCoverage, ShadowPixelsAreBlackAtEachAlphaAtEveryLevel) {
+  std::vector<TSimdLevel> levels = FastLevels();
+  levels.push_back(TSimdLevel::Scalar);
+  for (TSimdLevel level : levels) {
+    TSimdLevelLimit limit(level);
+    for (int32_t count = 0; count < 40; ++count) {
+      std::vector<uint8_t> alpha(size_t(count) + 1);
+      for (int32_t x = 0; x <= count; ++x) alpha[size_t(x)] = uint8_t(x * 37 + 11);
+      std::vector<uint32_t> pixels(size_t(count) + 1, 0x12345678);
+      BlackPixelsFromAlpha(alpha.data(), reinterpret_cast<uint8_t*>(pixels.data()), count);
+      for (int32_t x = 0; x < count; ++x)
+        ASSERT_EQ(pixels[size_t(x)], uint32_t(alpha[size_t(x)]) << 24) << SimdLevelName(level) << " " << x;
+      ASSERT_EQ(pixels[size_t(count)], 0x12345678u) << "nothing beyond the row";
+    }
+  }
+}
+
 TEST(BlackTextToPremultiplied, ReturnsTheBoundsOfWhatIsLeftWithAlpha) {
   // 5 x 4, all untouched but for a glyph pixel at (1, 1), one at (3, 2) and
   // a touched pixel left white at (4, 3), which gets no coverage.
