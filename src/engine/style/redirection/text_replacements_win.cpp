@@ -54,14 +54,15 @@ bool FontAntialiased(HDC dc) {
          font.lfQuality == ANTIALIASED_QUALITY;
 }
 
-// The colours and background mode of a DC, put back at the end of a scope.
+// The colours and background mode of a DC, put back at the end of a scope
+// (those that changed: reading them costs less than setting them).
 struct TSavedTextColors {
   explicit TSavedTextColors(HDC dc)
       : Dc(dc), Text(GetTextColor(dc)), Background(GetBkColor(dc)), Mode(GetBkMode(dc)) {}
   ~TSavedTextColors() {
-    SetTextColor(Dc, Text);
-    SetBkColor(Dc, Background);
-    SetBkMode(Dc, Mode);
+    if (GetTextColor(Dc) != Text) SetTextColor(Dc, Text);
+    if (GetBkColor(Dc) != Background) SetBkColor(Dc, Background);
+    if (GetBkMode(Dc) != Mode) SetBkMode(Dc, Mode);
   }
   TSavedTextColors(const TSavedTextColors&) = delete;
   TSavedTextColors& operator=(const TSavedTextColors&) = delete;
@@ -320,7 +321,7 @@ int DrawTextKeepingAlpha(TTextCall& call) {
   TSavedTextColors colors(dc);
   const uint8_t text_alpha = colors.Text == kNoColor ? 0 : TextAlpha(colors.Text);
   const COLORREF text_rgb = colors.Text & 0xFFFFFF;
-  SetTextColor(dc, text_rgb);
+  if (text_rgb != colors.Text) SetTextColor(dc, text_rgb);
   // An opaque background and opaque text that is not clipped: the platform
   // draws the text's cells itself. Other backgrounds are laid over the area
   // first, with their alpha, and the text follows in transparent mode.
