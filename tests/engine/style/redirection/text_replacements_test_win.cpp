@@ -22,6 +22,7 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/pixel_tables.h"
+#include "engine/image/pixels/text_on_pixels.h"
 #include "engine/style/redirection/redirection_table_win.h"
 #include "vcl/colors.h"
 #include "vcl/label.h"
@@ -619,6 +620,34 @@ TEST_F(TextRedirection, ReachedPixelsGiveTheSameAsScratchImages) {
       }
     }
   }
+}
+
+// A text drawn while an outer drawing holds the thread's kept working
+// memory takes memory of its own: neither disturbs the other.
+TEST_F(TextRedirection, NestedTextDoesNotShareTheKeptWorkingMemory) {
+  const auto draw = [](std::vector<uint8_t>& bytes) {
+    TSceneSurface surface(100, 30, false, true);
+    surface.Fill([](int32_t x, int32_t y) { return uint32_t(x + y) << 24; });
+    SetTextColor(surface.dc(), 0xC0204080);
+    RECT rect{4, 4, 96, 26};
+    const uint64_t before = TextsOnReachedPixels();
+    DrawTextW(surface.dc(), L"Nested", -1, &rect, DT_SINGLELINE | kTextShadowFlag);
+    bytes = surface.Bytes();
+    return TextsOnReachedPixels() - before;
+  };
+  std::vector<uint8_t> alone, nested;
+  ASSERT_EQ(draw(alone), 1u);
+  // The outer work's area: saved and whitened before, put back after.
+  std::vector<uint32_t> outer(8 * 4);
+  for (size_t i = 0; i < outer.size(); ++i) outer[i] = uint32_t(i) * 0x01020304u;
+  const std::vector<uint32_t> original = outer;
+  const TPixelView outer_view{reinterpret_cast<uint8_t*>(outer.data()), 8, 4, 32, TPixelLayout::Bgra32};
+  TTextPixelWork held(8, 4);
+  held.SaveAndWhiten(outer_view);
+  ASSERT_EQ(draw(nested), 1u);
+  held.TakeDrawn(outer_view, 0, 255, false, false);
+  EXPECT_EQ(outer, original);
+  EXPECT_EQ(nested, alone);
 }
 
 }  // namespace
