@@ -91,6 +91,7 @@ TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool ant
   setup_.Full = CoverageOfPixel(kBlack, setup_);
 #if RD_SIMD_X86
   if (ActiveSimdLevel() >= TSimdLevel::Sse2) row_ = CoverageRowSse2;
+  if (ActiveSimdLevel() >= TSimdLevel::Avx2) row_ = CoverageRowAvx2;
 #endif
 }
 

@@ -42,3 +42,5 @@ void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 
 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
                      TTextRowSpans& marks);
+void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
+                     TTextRowSpans& marks);

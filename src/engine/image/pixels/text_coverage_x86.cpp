@@ -2,7 +2,7 @@
 
 #if RD_SIMD_X86
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <bit>
 #include <cstring>
@@ -95,6 +95,62 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
     TTextRowSpans tail;
     CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup,
                         tail);
+    if (tail.First >= 0) {
+      if (marks.First < 0) marks.First = x + tail.First;
+      marks.Last = x + tail.Last;
+    }
+    if (tail.ShapeFirst >= 0) {
+      if (marks.ShapeFirst < 0) marks.ShapeFirst = x + tail.ShapeFirst;
+      marks.ShapeLast = x + tail.ShapeLast;
+    }
+  }
+}
+
+// Eight pixels at a time, as the SSE2 variant takes four; the last ones go
+// to it.
+RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
+                                    const TCoverageSetup& setup, TTextRowSpans& marks) {
+  const __m256i untouched = _mm256_set1_epi32(-1);
+  const __m256i colour_bits = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i full = _mm256_set1_epi32(int32_t(setup.Full));
+  const uint32_t full_alpha = setup.Full >> 24 ? 0xFF : 0;
+  int32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn + 4 * size_t(x)));
+    const uint32_t left = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(pixels, untouched))));
+    uint8_t* out = into + 4 * size_t(x);
+    if (left == 0xFF) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256());
+      if (shape) std::memset(shape + x, 0, 8);
+      continue;
+    }
+    const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colour_bits), _mm256_setzero_si256());
+    const uint32_t black_bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(black)));
+    const uint32_t touched = ~left & 0xFF;
+    uint32_t alpha = black_bits & full_alpha;
+    if ((touched & ~black_bits) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(black, full));
+    } else {
+      uint32_t results[8];
+      std::memcpy(results, drawn + 4 * size_t(x), 32);
+      for (int32_t k = 0; k < 8; ++k) {
+        if (!(touched >> k & 1)) results[k] = 0;
+        else if (black_bits >> k & 1) results[k] = setup.Full;
+        else results[k] = CoverageOfPixel(drawn + 4 * size_t(x + k), setup);
+        alpha |= uint32_t(results[k] >> 24 != 0) << k;
+      }
+      std::memcpy(out, results, 32);
+    }
+    if (shape) {
+      std::memcpy(shape + x, &kShapeBytes[touched & 0xF], 4);
+      std::memcpy(shape + x + 4, &kShapeBytes[touched >> 4], 4);
+    }
+    Mark(marks.First, marks.Last, x, alpha);
+    Mark(marks.ShapeFirst, marks.ShapeLast, x, touched);
+  }
+  if (x < width) {
+    TTextRowSpans tail;
+    CoverageRowSse2(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup, tail);
     if (tail.First >= 0) {
       if (marks.First < 0) marks.First = x + tail.First;
       marks.Last = x + tail.Last;
