@@ -27,6 +27,41 @@ void Mark(int32_t& first, int32_t& last, int32_t x, uint32_t mask) {
   last = x + 31 - std::countl_zero(mask);
 }
 
+// x div 255 for 16-bit lanes holding at most 255 * 255, exact:
+// (x + 1 + (x >> 8)) >> 8.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// One byte of each of four pixels (at bit `shift`) in the low four 16-bit lanes.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Channel(__m128i pixels, int shift) {
+  const __m128i bytes = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
+  return _mm_packs_epi32(bytes, _mm_setzero_si128());
+}
+
+// CoverageOfPixel for four pixels at once, the table products computed as
+// a * b div 255 (what MulTrunc holds): untouched white gives 0 by itself.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i CoverageOfFour(__m128i pixels, const TCoverageSetup& setup) {
+  const __m128i red = Channel(pixels, 16);
+  __m128i grey;
+  if (setup.Antialiased) {
+    grey = Div255(_mm_mullo_epi16(red, red));
+  } else {
+    const __m128i sum = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(77)), _mm_mullo_epi16(Channel(pixels, 8), _mm_set1_epi16(151))),
+        _mm_mullo_epi16(Channel(pixels, 0), _mm_set1_epi16(28)));
+    grey = _mm_srli_epi16(sum, 8);
+  }
+  const __m128i text_alpha = _mm_set1_epi16(int16_t(setup.TextAlphaRow[255]));
+  const __m128i alpha = Div255(_mm_mullo_epi16(text_alpha, _mm_sub_epi16(_mm_set1_epi16(255), grey)));
+  const auto times = [&](uint8_t c) {
+    return _mm_unpacklo_epi16(Div255(_mm_mullo_epi16(alpha, _mm_set1_epi16(c))), _mm_setzero_si128());
+  };
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(alpha, _mm_setzero_si128()), 24),
+                                   _mm_slli_epi32(times(setup.Red), 16)),
+                      _mm_or_si128(_mm_slli_epi32(times(setup.Green), 8), times(setup.Blue)));
+}
+
 }  // namespace
 
 RD_TARGET_SSE2 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
@@ -77,15 +112,10 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
     if ((touched & ~black_bits) == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(black, full));
     } else {
-      uint32_t results[4];
-      std::memcpy(results, drawn + 4 * size_t(x), 16);
-      for (int32_t k = 0; k < 4; ++k) {
-        if (!(touched >> k & 1)) results[k] = 0;
-        else if (black_bits >> k & 1) results[k] = setup.Full;
-        else results[k] = CoverageOfPixel(drawn + 4 * size_t(x + k), setup);
-        alpha |= uint32_t(results[k] >> 24 != 0) << k;
-      }
-      std::memcpy(out, results, 16);
+      const __m128i results = CoverageOfFour(pixels, setup);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), results);
+      const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
+      alpha = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF;
     }
     if (shape) std::memcpy(shape + x, &kShapeBytes[touched], 4);
     Mark(marks.First, marks.Last, x, alpha);
@@ -131,15 +161,14 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t
     if ((touched & ~black_bits) == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(black, full));
     } else {
-      uint32_t results[8];
-      std::memcpy(results, drawn + 4 * size_t(x), 32);
-      for (int32_t k = 0; k < 8; ++k) {
-        if (!(touched >> k & 1)) results[k] = 0;
-        else if (black_bits >> k & 1) results[k] = setup.Full;
-        else results[k] = CoverageOfPixel(drawn + 4 * size_t(x + k), setup);
-        alpha |= uint32_t(results[k] >> 24 != 0) << k;
+      alpha = 0;
+      for (int32_t half = 0; half < 2; ++half) {
+        const __m128i results = CoverageOfFour(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x + 4 * half))), setup);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * half), results);
+        const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
+        alpha |= (~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF) << (4 * half);
       }
-      std::memcpy(out, results, 32);
     }
     if (shape) {
       std::memcpy(shape + x, &kShapeBytes[touched & 0xF], 4);

@@ -151,6 +151,30 @@ TEST(TextCoverage, IntoOtherPixelsWithTheShapeAtEveryLevel) {
   }
 }
 
+// Every grey level and colour channel at every text alpha: the vector
+// variants' products equal the tables' to the bit.
+TEST(TextCoverage, EveryGreyAtEveryTextAlphaEqualsTheTables) {
+  std::mt19937 rng(7);
+  std::vector<uint32_t> drawn(256);
+  for (uint32_t v = 0; v < 256; ++v) drawn[v] = v % 3 == 0 ? v * 0x010101u : rng() & 0x00FFFFFF;
+  for (const bool antialiased : {false, true}) {
+    for (int32_t text_alpha = 0; text_alpha < 256; ++text_alpha) {
+      const uint32_t color = rng() & 0xFFFFFF;
+      const auto convert = [&](TSimdLevel level) {
+        TSimdLevelLimit limit(level);
+        std::vector<uint32_t> into(drawn.size());
+        BlackTextToPremultiplied({reinterpret_cast<uint8_t*>(drawn.data()), 256, 1, 1024, TPixelLayout::Bgra32},
+                                 {reinterpret_cast<uint8_t*>(into.data()), 256, 1, 1024, TPixelLayout::Bgra32}, color,
+                                 uint8_t(text_alpha), antialiased, {});
+        return into;
+      };
+      const std::vector<uint32_t> expected = convert(TSimdLevel::Scalar);
+      for (TSimdLevel level : FastLevels())
+        ASSERT_EQ(convert(level), expected) << SimdLevelName(level) << " alpha " << text_alpha << " " << antialiased;
+    }
+  }
+}
+
 TEST(TextCoverage, ShadowPixelsAreBlackAtEachAlphaAtEveryLevel) {
   std::vector<TSimdLevel> levels = FastLevels();
   levels.push_back(TSimdLevel::Scalar);
