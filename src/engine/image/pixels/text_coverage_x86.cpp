@@ -39,6 +39,11 @@ RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Channel(__m128i pixels, int shift) {
   return _mm_packs_epi32(bytes, _mm_setzero_si128());
 }
 
+// alpha * c div 255 of four 16-bit lanes, widened to 32 bits.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Times(__m128i alpha, uint8_t c) {
+  return _mm_unpacklo_epi16(Div255(_mm_mullo_epi16(alpha, _mm_set1_epi16(c))), _mm_setzero_si128());
+}
+
 // CoverageOfPixel for four pixels at once, the table products computed as
 // a * b div 255 (what MulTrunc holds): untouched white gives 0 by itself.
 RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i CoverageOfFour(__m128i pixels, const TCoverageSetup& setup) {
@@ -54,12 +59,9 @@ RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i CoverageOfFour(__m128i pixels, const TCo
   }
   const __m128i text_alpha = _mm_set1_epi16(int16_t(setup.TextAlphaRow[255]));
   const __m128i alpha = Div255(_mm_mullo_epi16(text_alpha, _mm_sub_epi16(_mm_set1_epi16(255), grey)));
-  const auto times = [&](uint8_t c) {
-    return _mm_unpacklo_epi16(Div255(_mm_mullo_epi16(alpha, _mm_set1_epi16(c))), _mm_setzero_si128());
-  };
   return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(alpha, _mm_setzero_si128()), 24),
-                                   _mm_slli_epi32(times(setup.Red), 16)),
-                      _mm_or_si128(_mm_slli_epi32(times(setup.Green), 8), times(setup.Blue)));
+                                   _mm_slli_epi32(Times(alpha, setup.Red), 16)),
+                      _mm_or_si128(_mm_slli_epi32(Times(alpha, setup.Green), 8), Times(alpha, setup.Blue)));
 }
 
 }  // namespace
