@@ -77,7 +77,7 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   const auto platform_draw_text =
       reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW));
   RECT measured = c.Rect;
-  platform_draw_text(dc, c.Text, -1, &measured, c.Format | DT_CALCRECT);
+  platform_draw_text(dc, c.Text, -1, &measured, (c.Format & ~UINT(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   // Placed as DrawText places it, widened and clipped to the rectangle as the engine does.

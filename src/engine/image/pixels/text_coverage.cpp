@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/image/pixels/compose_variants.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/pixels/text_coverage_variants.h"
 #include "rtl/cpu_features.h"
@@ -86,12 +87,21 @@ TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelV
 TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased)
     : setup_{MulTrunc[text_alpha], uint8_t(text_color), uint8_t(text_color >> 8), uint8_t(text_color >> 16),
              antialiased, 0},
-      row_(CoverageRowPortable) {
+      row_(CoverageRowPortable),
+      over_(CoverageOverRowPortable) {
   constexpr uint8_t kBlack[4] = {};
   setup_.Full = CoverageOfPixel(kBlack, setup_);
 #if RD_SIMD_X86
-  if (ActiveSimdLevel() >= TSimdLevel::Sse2) row_ = CoverageRowSse2;
-  if (ActiveSimdLevel() >= TSimdLevel::Avx2) row_ = CoverageRowAvx2;
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) {
+    row_ = CoverageRowSse2;
+    over_ = CoverageOverRowSse2;
+  }
+  if (ActiveSimdLevel() >= TSimdLevel::Avx2) {
+    row_ = CoverageRowAvx2;
+#if RD_GENERIC_AVX2
+    over_ = CoverageOverRowAvx2;
+#endif
+  }
 #endif
 }
 
@@ -170,6 +180,17 @@ void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, in
       if (marks.First < 0) marks.First = x;
       marks.Last = x;
     }
+  }
+}
+
+void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup) {
+  constexpr TComposeRowSetup kOver{0xFFFFFFFFu, 255, true, false};
+  for (int32_t x = 0; x < width; ++x, row += 4, saved += 4) {
+    const uint32_t pixel = LoadPixel(row);
+    std::memcpy(row, saved, 4);
+    if (pixel == kUntouched) continue;
+    const uint32_t text = (pixel & 0xFFFFFF) == 0 ? setup.Full : CoverageOfPixel(reinterpret_cast<const uint8_t*>(&pixel), setup);
+    ComposeRowPortable(row, reinterpret_cast<const uint8_t*>(&text), 1, kOver);
   }
 }
 

@@ -44,11 +44,16 @@ class TBlackTextRows {
     row_(drawn, into, shape, width, setup_, spans);
     return spans;
   }
+  // Converts `width` pixels drawn in black in `row` and composes the text
+  // over the row's saved pixels `saved` into `row`, as Convert and then
+  // ComposeRow (premultiplied, full opacity) over the saved row would.
+  void ConvertOver(uint8_t* row, const uint8_t* saved, int32_t width) const { over_(row, saved, width, setup_); }
 
  private:
   TCoverageSetup setup_;
   // The row's variant, chosen once by the SIMD level.
   void (*row_)(const uint8_t*, uint8_t*, uint8_t*, int32_t, const TCoverageSetup&, TTextRowSpans&);
+  void (*over_)(uint8_t*, const uint8_t*, int32_t, const TCoverageSetup&);
 };
 
 // The pixels of a row of a shadow's shape: black premultiplied, (0, 0, 0,

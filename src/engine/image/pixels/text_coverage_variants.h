@@ -36,6 +36,13 @@ inline uint32_t CoverageOfPixel(const uint8_t* p, const TCoverageSetup& setup) {
 // writes 255 or 0 per pixel to `shape` when it is given, and sets `marks`.
 void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
                          const TCoverageSetup& setup, TTextRowSpans& marks);
+// Converts `width` pixels drawn in black in `row` and composes the result
+// (premultiplied, at full opacity, as ComposeRow would) over the row's saved
+// pixels `saved`, into `row`: untouched pixels simply get theirs back.
+void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup);
+void CoverageOverRowSse2(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup);
+void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup);
+
 // Black premultiplied pixels (0, 0, 0, alpha) from `count` alpha bytes.
 void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/image/pixels/simd_pixel_ops.h"
 #include "engine/image/pixels/text_coverage_variants.h"
 
 namespace {
@@ -64,7 +65,78 @@ RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i CoverageOfFour(__m128i pixels, const TCo
                       _mm_or_si128(_mm_slli_epi32(Times(alpha, setup.Green), 8), Times(alpha, setup.Blue)));
 }
 
+// The text of a block drawn in black, pixel by pixel.
+RD_TARGET_SSE2 inline __m128i CoverageOfBlock(__m128i pixels, const TCoverageSetup& setup) {
+  return CoverageOfFour(pixels, setup);
+}
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 inline __m256i CoverageOfBlock(__m256i pixels, const TCoverageSetup& setup) {
+  const __m128i low = CoverageOfFour(_mm256_castsi256_si128(pixels), setup);
+  const __m128i high = CoverageOfFour(_mm256_extracti128_si256(pixels, 1), setup);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+#endif
+
+// Premultiplied text over `under` at full opacity, as ComposeRow composes
+// it: each channel text + Mul[under][255 - a], `under` kept where a is 0.
+template <class V>
+RD_ALWAYS_INLINE V TextOver(V text, V under) {
+  const V zero = Zero<V>();
+  const V full = Set1Epi16<V>(255);
+  const V text_low = UnpackLoEpi8(text, zero), text_high = UnpackHiEpi8(text, zero);
+  const V alpha_low = SpreadAlphaEpu16(text_low), alpha_high = SpreadAlphaEpu16(text_high);
+  const V low =
+      AddEpi16(text_low, Div255Epu16(MulloEpi16(UnpackLoEpi8(under, zero), SubEpi16(full, alpha_low))));
+  const V high =
+      AddEpi16(text_high, Div255Epu16(MulloEpi16(UnpackHiEpi8(under, zero), SubEpi16(full, alpha_high))));
+  const V clear = CmpeqEpi8(PackusEpi16(alpha_low, alpha_high), zero);
+  return SelectBits(clear, under, PackusEpi16(low, high));
+}
+
+// The whole vectors of CoverageOverRow; returns how many pixels it did.
+// Untouched blocks (the area's margins, most of it) are plain copies of the
+// saved pixels.
+template <class V>
+RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved, int32_t width,
+                                             const TCoverageSetup& setup) {
+  constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
+  const V zero = Zero<V>();
+  const V untouched_pixel = Set1Epi32<V>(-1);
+  const V colour_bits = Set1Epi32<V>(0x00FFFFFF);
+  const V full = Set1Epi32<V>(int32_t(setup.Full));
+  int32_t x = 0;
+  for (; x + kPixels <= width; x += kPixels) {
+    uint8_t* out = row + 4 * size_t(x);
+    const uint8_t* under = saved + 4 * size_t(x);
+    const V pixels = LoadVector<V>(out);
+    const V untouched = CmpeqEpi32(pixels, untouched_pixel);
+    if (AllSet(untouched)) {
+      StoreVector(out, LoadVector<V>(under));
+      continue;
+    }
+    const V black = CmpeqEpi32(And(pixels, colour_bits), zero);
+    const V text = AllSet(Or(black, untouched)) ? And(black, full) : CoverageOfBlock(pixels, setup);
+    StoreVector(out, TextOver(text, LoadVector<V>(under)));
+  }
+  return x;
+}
+
 }  // namespace
+
+RD_TARGET_SSE2 void CoverageOverRowSse2(uint8_t* row, const uint8_t* saved, int32_t width,
+                                        const TCoverageSetup& setup) {
+  const int32_t done = CoverageOverVectors<__m128i>(row, saved, width, setup);
+  CoverageOverRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done, setup);
+}
+
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int32_t width,
+                                        const TCoverageSetup& setup) {
+  int32_t done = CoverageOverVectors<__m256i>(row, saved, width, setup);
+  done += CoverageOverVectors<__m128i>(row + 4 * size_t(done), saved + 4 * size_t(done), width - done, setup);
+  CoverageOverRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done, setup);
+}
+#endif
 
 RD_TARGET_SSE2 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
   const __m128i zero = _mm_setzero_si128();

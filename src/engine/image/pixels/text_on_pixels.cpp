@@ -42,8 +42,13 @@ TAlphaPlane TTextPixelWork::Shape() const {
 }
 
 void TTextPixelWork::SaveAndWhiten(const TPixelView& area) {
-  CopyRows(View(0), area);
-  for (int32_t y = 0; y < area.Height; ++y) std::memset(area.Row(y), 0xFF, 4 * size_t(area.Width));
+  // Row by row, so that each is whitened while it is still in the cache.
+  const TPixelView saved = View(0);
+  const size_t bytes = 4 * size_t(area.Width);
+  for (int32_t y = 0; y < area.Height; ++y) {
+    std::memcpy(saved.Row(y), area.Row(y), bytes);
+    std::memset(area.Row(y), 0xFF, bytes);
+  }
 }
 
 TTextAndShapeBounds TTextPixelWork::TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
@@ -64,15 +69,7 @@ void TTextPixelWork::TakeDrawnAndCompose(const TPixelView& area, uint32_t text_c
                                          bool antialiased) {
   const TBlackTextRows rows(text_color, text_alpha, antialiased);
   const TPixelView saved = View(0);
-  uint8_t* text = View(4 * size_t(width_) * size_t(height_)).Row(0);
-  const TComposeParams params{.Alpha = 255, .Premultiplied = true};
-  for (int32_t y = 0; y < area.Height; ++y) {
-    uint8_t* row = area.Row(y);
-    const TTextRowSpans spans = rows.Convert(row, text, nullptr, area.Width);
-    std::memcpy(row, saved.Row(y), 4 * size_t(area.Width));
-    if (spans.First >= 0)
-      ComposeRow(row + 4 * size_t(spans.First), text + 4 * size_t(spans.First), spans.Last + 1 - spans.First, params);
-  }
+  for (int32_t y = 0; y < area.Height; ++y) rows.ConvertOver(area.Row(y), saved.Row(y), area.Width);
 }
 
 void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha) {

@@ -393,7 +393,10 @@ class TFormattedTextCall final : public TTextCall {
     RECT measured = *rect_;
     DRAWTEXTPARAMS params = params_ ? *params_ : DRAWTEXTPARAMS{};
     DRAWTEXTPARAMS* params_copy = params_ ? &params : nullptr;
-    const UINT measure = (format_ | DT_CALCRECT) & ~DT_MODIFYSTRING;
+    // The box is placed below by the alignment flags: measured without the
+    // vertical ones, the height is the text's own (Wine's measure otherwise
+    // adds the vertical offset, making the area as high as the rectangle).
+    const UINT measure = (format_ | DT_CALCRECT) & ~UINT(DT_MODIFYSTRING | DT_VCENTER | DT_BOTTOM);
     if (!Call(text_, count_, &measured, measure, params_copy)) return false;
     if ((format_ & kEllipses) && (format_ & DT_WORDBREAK)) {
       // Wrapped lines depend on the shortened text: the platform shortens a
