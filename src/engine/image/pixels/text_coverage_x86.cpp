@@ -28,54 +28,40 @@ void Mark(int32_t& first, int32_t& last, int32_t x, uint32_t mask) {
   last = x + 31 - std::countl_zero(mask);
 }
 
-// x div 255 for 16-bit lanes holding at most 255 * 255, exact:
-// (x + 1 + (x >> 8)) >> 8.
-RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Div255(__m128i x) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+// The arithmetic below keeps each pixel's value in the low 16 bits of its
+// 32-bit lane (the high 16 stay 0), so that it needs no packing.
+
+// x div 255 for lanes holding at most 255 * 255, exact: (x + 1 + (x >> 8)) >> 8.
+template <class V>
+RD_ALWAYS_INLINE V Div255Truncated(V x) {
+  return SrliEpi16<8>(AddEpi16(AddEpi16(x, Set1Epi32<V>(1)), SrliEpi16<8>(x)));
 }
 
-// One byte of each of four pixels (at bit `shift`) in the low four 16-bit lanes.
-RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Channel(__m128i pixels, int shift) {
-  const __m128i bytes = _mm_and_si128(_mm_srli_epi32(pixels, shift), _mm_set1_epi32(0xFF));
-  return _mm_packs_epi32(bytes, _mm_setzero_si128());
+// alpha * c div 255 of each lane.
+template <class V>
+RD_ALWAYS_INLINE V Times(V alpha, uint8_t c) {
+  return Div255Truncated(MulloEpi16(alpha, Set1Epi32<V>(c)));
 }
 
-// alpha * c div 255 of four 16-bit lanes, widened to 32 bits.
-RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i Times(__m128i alpha, uint8_t c) {
-  return _mm_unpacklo_epi16(Div255(_mm_mullo_epi16(alpha, _mm_set1_epi16(c))), _mm_setzero_si128());
-}
-
-// CoverageOfPixel for four pixels at once, the table products computed as
-// a * b div 255 (what MulTrunc holds): untouched white gives 0 by itself.
-RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i CoverageOfFour(__m128i pixels, const TCoverageSetup& setup) {
-  const __m128i red = Channel(pixels, 16);
-  __m128i grey;
+// CoverageOfPixel for four or eight pixels at once, the table products
+// computed as a * b div 255 (what MulTrunc holds): untouched white gives 0
+// by itself.
+template <class V>
+RD_ALWAYS_INLINE V CoverageOf(V pixels, const TCoverageSetup& setup) {
+  const V byte = Set1Epi32<V>(0xFF);
+  const V red = And(SrliEpi32<16>(pixels), byte);
+  V grey;
   if (setup.Antialiased) {
-    grey = Div255(_mm_mullo_epi16(red, red));
+    grey = Div255Truncated(MulloEpi16(red, red));
   } else {
-    const __m128i sum = _mm_add_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(red, _mm_set1_epi16(77)), _mm_mullo_epi16(Channel(pixels, 8), _mm_set1_epi16(151))),
-        _mm_mullo_epi16(Channel(pixels, 0), _mm_set1_epi16(28)));
-    grey = _mm_srli_epi16(sum, 8);
+    const V green = And(SrliEpi32<8>(pixels), byte), blue = And(pixels, byte);
+    grey = SrliEpi16<8>(AddEpi16(AddEpi16(MulloEpi16(red, Set1Epi32<V>(77)), MulloEpi16(green, Set1Epi32<V>(151))),
+                                 MulloEpi16(blue, Set1Epi32<V>(28))));
   }
-  const __m128i text_alpha = _mm_set1_epi16(int16_t(setup.TextAlphaRow[255]));
-  const __m128i alpha = Div255(_mm_mullo_epi16(text_alpha, _mm_sub_epi16(_mm_set1_epi16(255), grey)));
-  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_unpacklo_epi16(alpha, _mm_setzero_si128()), 24),
-                                   _mm_slli_epi32(Times(alpha, setup.Red), 16)),
-                      _mm_or_si128(_mm_slli_epi32(Times(alpha, setup.Green), 8), Times(alpha, setup.Blue)));
+  const V alpha = Times(SubEpi16(byte, grey), setup.TextAlphaRow[255]);
+  return Or(Or(SlliEpi32<24>(alpha), SlliEpi32<16>(Times(alpha, setup.Red))),
+            Or(SlliEpi32<8>(Times(alpha, setup.Green)), Times(alpha, setup.Blue)));
 }
-
-// The text of a block drawn in black, pixel by pixel.
-RD_TARGET_SSE2 inline __m128i CoverageOfBlock(__m128i pixels, const TCoverageSetup& setup) {
-  return CoverageOfFour(pixels, setup);
-}
-#if RD_GENERIC_AVX2
-RD_TARGET_AVX2 inline __m256i CoverageOfBlock(__m256i pixels, const TCoverageSetup& setup) {
-  const __m128i low = CoverageOfFour(_mm256_castsi256_si128(pixels), setup);
-  const __m128i high = CoverageOfFour(_mm256_extracti128_si256(pixels, 1), setup);
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-#endif
 
 // Premultiplied text over `under` at full opacity, as ComposeRow composes
 // it: each channel text + Mul[under][255 - a], `under` kept where a is 0.
@@ -94,14 +80,16 @@ RD_ALWAYS_INLINE V TextOver(V text, V under) {
 }
 
 // The whole vectors of CoverageOverRow; returns how many pixels it did.
-// Untouched blocks (the area's margins, most of it) are plain copies of the
-// saved pixels.
+// Blocks left white, touched or not (the area's margins and, with
+// antialiasing, much of the text's box), have no coverage: they are plain
+// copies of the saved pixels.
 template <class V>
 RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved, int32_t width,
                                              const TCoverageSetup& setup) {
   constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
   const V zero = Zero<V>();
-  const V untouched_pixel = Set1Epi32<V>(-1);
+  const V all_bits = Set1Epi32<V>(-1);
+  const V alpha_bits = Set1Epi32<V>(int32_t(0xFF000000u));
   const V colour_bits = Set1Epi32<V>(0x00FFFFFF);
   const V full = Set1Epi32<V>(int32_t(setup.Full));
   int32_t x = 0;
@@ -109,13 +97,13 @@ RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved,
     uint8_t* out = row + 4 * size_t(x);
     const uint8_t* under = saved + 4 * size_t(x);
     const V pixels = LoadVector<V>(out);
-    const V untouched = CmpeqEpi32(pixels, untouched_pixel);
-    if (AllSet(untouched)) {
+    const V white = CmpeqEpi32(Or(pixels, alpha_bits), all_bits);
+    if (AllSet(white)) {
       StoreVector(out, LoadVector<V>(under));
       continue;
     }
     const V black = CmpeqEpi32(And(pixels, colour_bits), zero);
-    const V text = AllSet(Or(black, untouched)) ? And(black, full) : CoverageOfBlock(pixels, setup);
+    const V text = AllSet(Or(black, white)) ? And(black, full) : CoverageOf(pixels, setup);
     StoreVector(out, TextOver(text, LoadVector<V>(under)));
   }
   return x;
@@ -186,7 +174,7 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
     if ((touched & ~black_bits) == 0) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(black, full));
     } else {
-      const __m128i results = CoverageOfFour(pixels, setup);
+      const __m128i results = CoverageOf(pixels, setup);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), results);
       const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
       alpha = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF;
@@ -235,14 +223,21 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t
     if ((touched & ~black_bits) == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(black, full));
     } else {
+#if RD_GENERIC_AVX2
+      const __m256i results = CoverageOf(pixels, setup);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), results);
+      const __m256i no_alpha = _mm256_cmpeq_epi32(_mm256_srli_epi32(results, 24), _mm256_setzero_si256());
+      alpha = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(no_alpha))) & 0xFF;
+#else
       alpha = 0;
       for (int32_t half = 0; half < 2; ++half) {
-        const __m128i results = CoverageOfFour(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x + 4 * half))), setup);
+        const __m128i results =
+            CoverageOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x + 4 * half))), setup);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * half), results);
         const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
         alpha |= (~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF) << (4 * half);
       }
+#endif
     }
     if (shape) {
       std::memcpy(shape + x, &kShapeBytes[touched & 0xF], 4);

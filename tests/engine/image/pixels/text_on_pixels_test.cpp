@@ -27,19 +27,27 @@ struct TArea {
   void DrawGlyphs(TByteSource& random) {
     for (int32_t y = 0; y < Height; ++y)
       for (int32_t x = 0; x < Width; ++x) {
-        const int32_t kind = random.Below(6);
-        if (kind == 0) Pixels[size_t(y) * size_t(Stride) + size_t(x)] = 0;
-        if (kind == 1) Pixels[size_t(y) * size_t(Stride) + size_t(x)] = uint32_t(random.Below(256)) * 0x010101u;
+        // Runs left untouched, black, greys, touched but left white, colours.
+        const int32_t kind = random.Below(x % 16 < 8 ? 7 : 40);
+        uint32_t& pixel = Pixels[size_t(y) * size_t(Stride) + size_t(x)];
+        if (kind == 0) pixel = 0;
+        if (kind == 1) pixel = uint32_t(random.Below(256)) * 0x010101u;
+        if (kind == 2) pixel = 0x00FFFFFF;
+        if (kind == 3) pixel = uint32_t(random.Below(1 << 24));
       }
   }
   int32_t Width, Height, Stride;
   std::vector<uint32_t> Pixels;
 };
 
+// At every SIMD level: the one pass is compared with the scalar two passes.
 TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
   TByteSource random(91);
-  for (int round = 0; round < 40; ++round) {
-    const int32_t width = 1 + random.Below(30), height = 1 + random.Below(12);
+  std::vector<TSimdLevel> levels = FastLevels();
+  levels.push_back(TSimdLevel::Scalar);
+  for (int round = 0; round < 120; ++round) {
+    const TSimdLevel level = levels[size_t(round) % levels.size()];
+    const int32_t width = 1 + random.Below(45), height = 1 + random.Below(12);
     const int32_t stride = width + random.Below(4);
     TArea area(random, width, height, stride);
     const std::vector<uint32_t> original = area.Pixels;
@@ -56,14 +64,18 @@ TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
     const uint32_t color = uint32_t(random.Below(1 << 24));
     const uint8_t alpha = uint8_t(random.Below(256));
     const bool antialiased = random.Below(2);
-    const TTextAndShapeBounds bounds = work.TakeDrawn(area.View(), color, alpha, antialiased, false);
-    ASSERT_EQ(area.Pixels, original) << "round " << round;
-    work.ComposeText(area.View(), bounds.Text);
-    const std::vector<uint32_t> composed = area.Pixels;
-
+    std::vector<uint32_t> composed;
+    {
+      TSimdLevelLimit scalar(TSimdLevel::Scalar);
+      const TTextAndShapeBounds bounds = work.TakeDrawn(area.View(), color, alpha, antialiased, false);
+      ASSERT_EQ(area.Pixels, original) << "round " << round;
+      work.ComposeText(area.View(), bounds.Text);
+      composed = area.Pixels;
+    }
+    TSimdLevelLimit limit(level);
     area.Pixels = drawn;
     work.TakeDrawnAndCompose(area.View(), color, alpha, antialiased);
-    ASSERT_EQ(area.Pixels, composed) << "round " << round;
+    ASSERT_EQ(area.Pixels, composed) << SimdLevelName(level) << " round " << round;
   }
 }
 
