@@ -62,11 +62,12 @@ class TBoundsGrower {
 
 TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
                                           uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
-                                          TPixelBounds* shape_bounds) {
+                                          TPixelBounds* shape_bounds, const TPixelView* put_back) {
   const TBlackTextRows rows(text_color, text_alpha, antialiased);
   TBoundsGrower bounds, shape_grower;
   for (int32_t y = 0; y < drawn.Height; ++y) {
     const TTextRowSpans spans = rows.Convert(drawn.Row(y), into.Row(y), shape ? shape.Row(y) : nullptr, drawn.Width);
+    if (put_back) std::memcpy(drawn.Row(y), put_back->Row(y), 4 * size_t(drawn.Width));
     if (spans.First >= 0) {
       bounds.Take(spans.First, y);
       bounds.Take(spans.Last, y);
@@ -125,13 +126,15 @@ TPixelBounds AlphaBounds(const TPixelView& pixels) {
 
 TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
                                       bool antialiased) {
-  return BlackTextToPremultipliedWith(pixels, pixels, text_color, text_alpha, antialiased, {}, nullptr);
+  return BlackTextToPremultipliedWith(pixels, pixels, text_color, text_alpha, antialiased, {}, nullptr, nullptr);
 }
 
 TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape) {
+                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
+                                             const TPixelView* put_back) {
   TTextAndShapeBounds bounds;
-  bounds.Text = BlackTextToPremultipliedWith(drawn, into, text_color, text_alpha, antialiased, shape, &bounds.Shape);
+  bounds.Text =
+      BlackTextToPremultipliedWith(drawn, into, text_color, text_alpha, antialiased, shape, &bounds.Shape, put_back);
   return bounds;
 }
 

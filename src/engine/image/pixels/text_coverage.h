@@ -63,12 +63,15 @@ void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 // As above, read from `drawn` and written to `into` (of the same size), and
 // the text's shape written to `shape` (a plane of that size): 255 on every
 // pixel the device touched, 0 elsewhere, as a shadow of the text takes it.
-// Returns the AlphaBounds of the result and the bounds of the shape's 255s.
+// With `put_back` (of the same size), each row of `drawn` gets that row of
+// it as soon as it is taken. Returns the AlphaBounds of the result and the
+// bounds of the shape's 255s.
 struct TTextAndShapeBounds {
   TPixelBounds Text, Shape;
 };
 TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape);
+                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
+                                             const TPixelView* put_back = nullptr);
 
 // Pixels of text drawn in its own colours (an opaque background included):
 // touched pixels keep their colour and become opaque, untouched ones

@@ -54,14 +54,12 @@ void TTextPixelWork::SaveAndWhiten(const TPixelView& area) {
 TTextAndShapeBounds TTextPixelWork::TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
                                               bool antialiased, bool own_colours) {
   const TPixelView text = View(4 * size_t(width_) * size_t(height_));
+  const TPixelView saved = View(0);
+  if (!own_colours) return BlackTextToPremultiplied(area, text, text_color, text_alpha, antialiased, Shape(), &saved);
   TTextAndShapeBounds bounds;
-  if (own_colours) {
-    CopyRows(text, area);
-    bounds.Text = DrawnTextToOpaque(text);
-  } else {
-    bounds = BlackTextToPremultiplied(area, text, text_color, text_alpha, antialiased, Shape());
-  }
-  CopyRows(area, View(0));
+  CopyRows(text, area);
+  bounds.Text = DrawnTextToOpaque(text);
+  CopyRows(area, saved);
   return bounds;
 }
 
