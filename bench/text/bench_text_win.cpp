@@ -64,10 +64,10 @@ HFONT MakeFont(const TCase& c, bool antialiased) {
 }
 
 // The engine's pixel work for one call, alone, as it does it on the
-// surface's reached pixels: saving and whitening the area, taking the text
-// the platform drew there (coverage and shape) while putting the pixels
-// back, and composing the shadow (blur included) and the text. Without a
-// shadow the text is composed as it is taken: all of it counts as taking.
+// surface's reached pixels: saving and whitening the area, taking what the
+// platform drew there (without a shadow the text is composed over the saved
+// pixels as it is taken, all of which counts as taking; with one, taking is
+// the shape's, then the shadow is blurred and composed, then the text).
 struct TPixelWork {
   double Take = 0, Shadow = 0, Compose = 0;  // seconds per call
   double Total() const { return Take + Shadow + Compose; }
@@ -129,20 +129,17 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
                                     0.0);
     return result;
   }
-  TTextAndShapeBounds bounds;
-  const auto take = [&] {
-    put_back();
-    bounds = work.TakeDrawn(view, 0x202020, 255, antialiased, false);
-  };
-  const double taking = per_call(take);
-  result.Take = saving + std::max(taking - putting_back, 0.0);
-  result.Shadow = std::max(per_call([&] {
-                             take();
-                             work.ComposeShadow(view, view.Height + 1, bounds.Shape, 255);
-                           }) - taking,
-                           0.0);
-  take();
-  result.Compose = per_call([&] { work.ComposeText(view, bounds.Text); });
+  // With a shadow: the shape taken, the shadow blurred and composed onto
+  // the saved pixels, then the text composed over them as it is taken.
+  put_back();
+  const TPixelBounds shape = work.TakeShape(view);
+  result.Take = saving + per_call([&] { work.TakeShape(view); });
+  result.Shadow = per_call([&] { work.ComposeShadow(view, view.Height + 1, shape, 255, true); });
+  result.Compose = std::max(per_call([&] {
+                              put_back();
+                              work.TakeDrawnAndCompose(view, 0x202020, 255, antialiased);
+                            }) - putting_back,
+                            0.0);
   return result;
 }
 

@@ -60,26 +60,18 @@ class TBoundsGrower {
   int32_t row_first_ = -1, row_last_ = -1, row_ = 0;
 };
 
-TPixelBounds BlackTextToPremultipliedWith(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                          uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
-                                          TPixelBounds* shape_bounds, const TPixelView* put_back) {
-  const TBlackTextRows rows(text_color, text_alpha, antialiased);
-  TBoundsGrower bounds, shape_grower;
-  for (int32_t y = 0; y < drawn.Height; ++y) {
-    const TTextRowSpans spans = rows.Convert(drawn.Row(y), into.Row(y), shape ? shape.Row(y) : nullptr, drawn.Width);
-    if (put_back) std::memcpy(drawn.Row(y), put_back->Row(y), 4 * size_t(drawn.Width));
+// Grows the bounds of what a row kernel marks, row by row.
+template <class Row>
+TPixelBounds MarkedBounds(int32_t height, Row&& row) {
+  TBoundsGrower bounds;
+  for (int32_t y = 0; y < height; ++y) {
+    const TTextRowSpans spans = row(y);
     if (spans.First >= 0) {
       bounds.Take(spans.First, y);
       bounds.Take(spans.Last, y);
     }
     bounds.EndRow();
-    if (spans.ShapeFirst >= 0) {
-      shape_grower.Take(spans.ShapeFirst, y);
-      shape_grower.Take(spans.ShapeLast, y);
-    }
-    shape_grower.EndRow();
   }
-  if (shape_bounds) *shape_bounds = shape_grower.Bounds();
   return bounds.Bounds();
 }
 
@@ -126,16 +118,20 @@ TPixelBounds AlphaBounds(const TPixelView& pixels) {
 
 TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_color, uint8_t text_alpha,
                                       bool antialiased) {
-  return BlackTextToPremultipliedWith(pixels, pixels, text_color, text_alpha, antialiased, {}, nullptr, nullptr);
+  const TBlackTextRows rows(text_color, text_alpha, antialiased);
+  return MarkedBounds(pixels.Height, [&](int32_t y) { return rows.Convert(pixels.Row(y), pixels.Row(y), pixels.Width); });
 }
 
-TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
-                                             const TPixelView* put_back) {
-  TTextAndShapeBounds bounds;
-  bounds.Text =
-      BlackTextToPremultipliedWith(drawn, into, text_color, text_alpha, antialiased, shape, &bounds.Shape, put_back);
-  return bounds;
+TPixelBounds TouchedShape(const TPixelView& drawn, const TAlphaPlane& shape) {
+  auto* row = ShapeRowPortable;
+#if RD_SIMD_X86
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) row = ShapeRowSse2;
+#endif
+  return MarkedBounds(drawn.Height, [&](int32_t y) {
+    TTextRowSpans spans;
+    row(drawn.Row(y), shape.Row(y), drawn.Width, spans);
+    return spans;
+  });
 }
 
 TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
@@ -158,9 +154,8 @@ TPixelBounds DrawnTextToOpaque(const TPixelView& pixels) {
   return bounds.Bounds();
 }
 
-void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                         const TCoverageSetup& setup, TTextRowSpans& marks) {
-  if (shape) std::memset(shape, 0, size_t(width));
+void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                         TTextRowSpans& marks) {
   const uint8_t* p = drawn;
   uint8_t* q = into;
   for (int32_t x = 0; x < width; ++x, p += 4, q += 4) {
@@ -174,15 +169,22 @@ void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, in
       std::memset(q, 0, 4);
       continue;
     }
-    if (shape) shape[x] = 255;
-    if (marks.ShapeFirst < 0) marks.ShapeFirst = x;
-    marks.ShapeLast = x;
     const uint32_t result = (pixel & 0xFFFFFF) == 0 ? setup.Full : CoverageOfPixel(p, setup);
     std::memcpy(q, &result, 4);
     if (result >> 24) {
       if (marks.First < 0) marks.First = x;
       marks.Last = x;
     }
+  }
+}
+
+void ShapeRowPortable(const uint8_t* drawn, uint8_t* shape, int32_t width, TTextRowSpans& marks) {
+  for (int32_t x = 0; x < width; ++x) {
+    const bool touched = LoadPixel(drawn + 4 * size_t(x)) != kUntouched;
+    shape[x] = touched ? 255 : 0;
+    if (!touched) continue;
+    if (marks.First < 0) marks.First = x;
+    marks.Last = x;
   }
 }
 

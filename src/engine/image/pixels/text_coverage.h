@@ -36,12 +36,11 @@ TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_co
 class TBlackTextRows {
  public:
   TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased);
-  // Converts `width` pixels of `drawn` into `into` (which may be `drawn`)
-  // and, when `shape` is given, writes the shape's bytes (255 on every
-  // touched pixel, 0 elsewhere) there.
-  TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width) const {
+  // Converts `width` pixels of `drawn` into `into` (which may be `drawn`);
+  // the spans are those of the pixels with alpha.
+  TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, int32_t width) const {
     TTextRowSpans spans;
-    row_(drawn, into, shape, width, setup_, spans);
+    row_(drawn, into, width, setup_, spans);
     return spans;
   }
   // Converts `width` pixels drawn in black in `row` and composes the text
@@ -52,7 +51,7 @@ class TBlackTextRows {
  private:
   TCoverageSetup setup_;
   // The row's variant, chosen once by the SIMD level.
-  void (*row_)(const uint8_t*, uint8_t*, uint8_t*, int32_t, const TCoverageSetup&, TTextRowSpans&);
+  void (*row_)(const uint8_t*, uint8_t*, int32_t, const TCoverageSetup&, TTextRowSpans&);
   void (*over_)(uint8_t*, const uint8_t*, int32_t, const TCoverageSetup&);
 };
 
@@ -60,18 +59,11 @@ class TBlackTextRows {
 // alpha) for each of `count` alpha bytes.
 void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 
-// As above, read from `drawn` and written to `into` (of the same size), and
-// the text's shape written to `shape` (a plane of that size): 255 on every
-// pixel the device touched, 0 elsewhere, as a shadow of the text takes it.
-// With `put_back` (of the same size), each row of `drawn` gets that row of
-// it as soon as it is taken. Returns the AlphaBounds of the result and the
-// bounds of the shape's 255s.
-struct TTextAndShapeBounds {
-  TPixelBounds Text, Shape;
-};
-TTextAndShapeBounds BlackTextToPremultiplied(const TPixelView& drawn, const TPixelView& into, uint32_t text_color,
-                                             uint8_t text_alpha, bool antialiased, const TAlphaPlane& shape,
-                                             const TPixelView* put_back = nullptr);
+// The shape of text a device drew onto white, as a shadow of the text takes
+// it: 255 in `shape` (a plane of the view's size) on every pixel the device
+// touched (those it left white too), 0 elsewhere. Returns the bounds of the
+// 255s.
+TPixelBounds TouchedShape(const TPixelView& drawn, const TAlphaPlane& shape);
 
 // Pixels of text drawn in its own colours (an opaque background included):
 // touched pixels keep their colour and become opaque, untouched ones

@@ -16,11 +16,10 @@ struct TCoverageSetup {
   uint32_t Full;  // the result of a black (fully covered) pixel
 };
 
-// The first and last pixel of a row with alpha in the result, and of those
-// the device touched (First -1: none).
+// The first and last pixel of a row that a kernel marks: with alpha in the
+// result, or touched by the device (First -1: none).
 struct TTextRowSpans {
   int32_t First = -1, Last = -1;
-  int32_t ShapeFirst = -1, ShapeLast = -1;
 };
 
 // A touched pixel's result from its colour (blue, green, red in memory).
@@ -32,10 +31,10 @@ inline uint32_t CoverageOfPixel(const uint8_t* p, const TCoverageSetup& setup) {
          alpha_row[setup.Blue];
 }
 
-// Converts `width` pixels of `drawn` into `into` (which may be `drawn`),
-// writes 255 or 0 per pixel to `shape` when it is given, and sets `marks`.
-void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                         const TCoverageSetup& setup, TTextRowSpans& marks);
+// Converts `width` pixels of `drawn` into `into` (which may be `drawn`) and
+// marks those with alpha.
+void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                         TTextRowSpans& marks);
 // Converts `width` pixels drawn in black in `row` and composes the result
 // (premultiplied, at full opacity, as ComposeRow would) over the row's saved
 // pixels `saved`, into `row`: untouched pixels simply get theirs back.
@@ -47,7 +46,12 @@ void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int32_t width, cons
 void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 
-void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
+void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
                      TTextRowSpans& marks);
-void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width, const TCoverageSetup& setup,
+void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
                      TTextRowSpans& marks);
+
+// The shape of `width` drawn pixels: 255 in `shape` for each the device
+// touched, 0 elsewhere; marks the touched ones.
+void ShapeRowPortable(const uint8_t* drawn, uint8_t* shape, int32_t width, TTextRowSpans& marks);
+void ShapeRowSse2(const uint8_t* drawn, uint8_t* shape, int32_t width, TTextRowSpans& marks);

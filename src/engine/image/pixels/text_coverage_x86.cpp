@@ -151,8 +151,8 @@ RD_TARGET_SSE2 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, in
 
 // Four pixels at a time: untouched ones give 0, black ones the full
 // result, and only groups with other greys are converted pixel by pixel.
-RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                                    const TCoverageSetup& setup, TTextRowSpans& marks) {
+RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                                    TTextRowSpans& marks) {
   const __m128i untouched = _mm_set1_epi32(-1);
   const __m128i colour_bits = _mm_set1_epi32(0x00FFFFFF);
   const __m128i full = _mm_set1_epi32(int32_t(setup.Full));
@@ -164,7 +164,6 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
     uint8_t* out = into + 4 * size_t(x);
     if (left == 0xF) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_setzero_si128());
-      if (shape) std::memset(shape + x, 0, 4);
       continue;
     }
     const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(pixels, colour_bits), _mm_setzero_si128());
@@ -179,29 +178,22 @@ RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, uint8_t
       const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
       alpha = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF;
     }
-    if (shape) std::memcpy(shape + x, &kShapeBytes[touched], 4);
     Mark(marks.First, marks.Last, x, alpha);
-    Mark(marks.ShapeFirst, marks.ShapeLast, x, touched);
   }
   if (x < width) {
     TTextRowSpans tail;
-    CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup,
-                        tail);
+    CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), width - x, setup, tail);
     if (tail.First >= 0) {
       if (marks.First < 0) marks.First = x + tail.First;
       marks.Last = x + tail.Last;
-    }
-    if (tail.ShapeFirst >= 0) {
-      if (marks.ShapeFirst < 0) marks.ShapeFirst = x + tail.ShapeFirst;
-      marks.ShapeLast = x + tail.ShapeLast;
     }
   }
 }
 
 // Eight pixels at a time, as the SSE2 variant takes four; the last ones go
 // to it.
-RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t* shape, int32_t width,
-                                    const TCoverageSetup& setup, TTextRowSpans& marks) {
+RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                                    TTextRowSpans& marks) {
   const __m256i untouched = _mm256_set1_epi32(-1);
   const __m256i colour_bits = _mm256_set1_epi32(0x00FFFFFF);
   const __m256i full = _mm256_set1_epi32(int32_t(setup.Full));
@@ -213,7 +205,6 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t
     uint8_t* out = into + 4 * size_t(x);
     if (left == 0xFF) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256());
-      if (shape) std::memset(shape + x, 0, 8);
       continue;
     }
     const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colour_bits), _mm256_setzero_si256());
@@ -239,23 +230,36 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, uint8_t
       }
 #endif
     }
-    if (shape) {
-      std::memcpy(shape + x, &kShapeBytes[touched & 0xF], 4);
-      std::memcpy(shape + x + 4, &kShapeBytes[touched >> 4], 4);
-    }
     Mark(marks.First, marks.Last, x, alpha);
-    Mark(marks.ShapeFirst, marks.ShapeLast, x, touched);
   }
   if (x < width) {
     TTextRowSpans tail;
-    CoverageRowSse2(drawn + 4 * size_t(x), into + 4 * size_t(x), shape ? shape + x : nullptr, width - x, setup, tail);
+    CoverageRowSse2(drawn + 4 * size_t(x), into + 4 * size_t(x), width - x, setup, tail);
     if (tail.First >= 0) {
       if (marks.First < 0) marks.First = x + tail.First;
       marks.Last = x + tail.Last;
     }
-    if (tail.ShapeFirst >= 0) {
-      if (marks.ShapeFirst < 0) marks.ShapeFirst = x + tail.ShapeFirst;
-      marks.ShapeLast = x + tail.ShapeLast;
+  }
+}
+
+// Four pixels at a time: untouched ones compared at once, their shape bytes
+// from a table.
+RD_TARGET_SSE2 void ShapeRowSse2(const uint8_t* drawn, uint8_t* shape, int32_t width, TTextRowSpans& marks) {
+  const __m128i untouched = _mm_set1_epi32(-1);
+  int32_t x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x)));
+    const uint32_t touched =
+        ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, untouched)))) & 0xF;
+    std::memcpy(shape + x, &kShapeBytes[touched], 4);
+    Mark(marks.First, marks.Last, x, touched);
+  }
+  if (x < width) {
+    TTextRowSpans tail;
+    ShapeRowPortable(drawn + 4 * size_t(x), shape + x, width - x, tail);
+    if (tail.First >= 0) {
+      if (marks.First < 0) marks.First = x + tail.First;
+      marks.Last = x + tail.Last;
     }
   }
 }

@@ -51,16 +51,15 @@ void TTextPixelWork::SaveAndWhiten(const TPixelView& area) {
   }
 }
 
-TTextAndShapeBounds TTextPixelWork::TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
-                                              bool antialiased, bool own_colours) {
+void TTextPixelWork::PutBack(const TPixelView& area) const { CopyRows(area, Saved()); }
+
+TPixelBounds TTextPixelWork::TakeShape(const TPixelView& area) const { return TouchedShape(area, Shape()); }
+
+TPixelBounds TTextPixelWork::TakeOwnColours(const TPixelView& area) const {
   const TPixelView text = View(4 * size_t(width_) * size_t(height_));
-  const TPixelView saved = View(0);
-  if (!own_colours) return BlackTextToPremultiplied(area, text, text_color, text_alpha, antialiased, Shape(), &saved);
-  TTextAndShapeBounds bounds;
   CopyRows(text, area);
-  bounds.Text = DrawnTextToOpaque(text);
-  CopyRows(area, saved);
-  return bounds;
+  PutBack(area);
+  return DrawnTextToOpaque(text);
 }
 
 void TTextPixelWork::TakeDrawnAndCompose(const TPixelView& area, uint32_t text_color, uint8_t text_alpha,
@@ -70,7 +69,8 @@ void TTextPixelWork::TakeDrawnAndCompose(const TPixelView& area, uint32_t text_c
   for (int32_t y = 0; y < area.Height; ++y) rows.ConvertOver(area.Row(y), saved.Row(y), area.Width);
 }
 
-void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha) {
+void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha,
+                                   bool onto_saved) {
   if (shape.Empty()) return;
   const TPixelBounds spread = ShadowSpread(shape, width_, height_);
   const int32_t width = spread.Right - spread.Left;
@@ -78,9 +78,11 @@ void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const T
   BlurPlane(plane, spread.Left, spread.Top, width, spread.Bottom - spread.Top, kShadowBlur, ProcessorBlurKernel());
   uint8_t* row = lease_.Data() + 9 * size_t(width_) * size_t(height_);
   const TComposeParams params{.Alpha = alpha, .Premultiplied = true};
+  const TPixelView saved = Saved();
   for (int32_t y = spread.Top; y < spread.Bottom && y + 1 < rows; ++y) {
     BlackPixelsFromAlpha(plane.Row(y) + spread.Left, row, width);
-    ComposeRow(area.Row(y + 1) + 4 * size_t(spread.Left), row, width, params);
+    uint8_t* under = onto_saved && y + 1 < height_ ? saved.Row(y + 1) : area.Row(y + 1);
+    ComposeRow(under + 4 * size_t(spread.Left), row, width, params);
   }
 }
 

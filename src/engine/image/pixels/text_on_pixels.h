@@ -36,20 +36,29 @@ class TTextPixelWork {
   // Saves the area's pixels (32-bit, of the work's size) and makes them
   // white, all bits set, as the device leaves none it draws on.
   void SaveAndWhiten(const TPixelView& area);
-  // Takes the text the device drew in black (BlackTextToPremultiplied, with
-  // the shape) or in its own colours over an opaque background of its own
-  // (DrawnTextToOpaque, no shape) and puts the saved pixels back.
-  TTextAndShapeBounds TakeDrawn(const TPixelView& area, uint32_t text_color, uint8_t text_alpha, bool antialiased,
-                                bool own_colours);
-  // Takes the text the device drew in black and composes it over the
-  // area row by row as the row gets its saved pixels back: TakeDrawn and
-  // ComposeText in one pass, for text without a shadow.
-  void TakeDrawnAndCompose(const TPixelView& area, uint32_t text_color, uint8_t text_alpha, bool antialiased);
-  // Blurs the shape and composes it, black at `alpha`, one pixel lower over
-  // `area`, which reaches `rows` rows (the area's or one more).
-  void ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha);
-  // Composes the taken text's `part` over the area.
+  // The saved pixels.
+  TPixelView Saved() const { return View(0); }
+  // Puts the saved pixels back.
+  void PutBack(const TPixelView& area) const;
+  // The shape of the text the device drew (TouchedShape) into the work's
+  // plane; the area is left as drawn. Returns the shape's bounds.
+  TPixelBounds TakeShape(const TPixelView& area) const;
+  // Takes the text the device drew in its own colours over an opaque
+  // background of its own (DrawnTextToOpaque) and puts the saved pixels
+  // back; ComposeText composes it. Returns its bounds.
+  TPixelBounds TakeOwnColours(const TPixelView& area) const;
+  // Composes that text's `part` over the area.
   void ComposeText(const TPixelView& area, const TPixelBounds& part) const;
+  // Takes the text the device drew in black and composes it over the saved
+  // pixels, the area getting the result row by row: every pixel of the area
+  // is written, those without text get their saved pixels back.
+  void TakeDrawnAndCompose(const TPixelView& area, uint32_t text_color, uint8_t text_alpha, bool antialiased);
+  // Blurs the taken shape and composes it, black at `alpha`, one pixel
+  // lower, where `area` reaches `rows` rows (the area's or one more): onto
+  // the saved pixels (while the area still holds the drawn text, which
+  // TakeDrawnAndCompose then composes over them), or onto the area itself.
+  // The row below the area is always the area's.
+  void ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha, bool onto_saved);
 
  private:
   TPixelView View(size_t offset) const;

@@ -249,32 +249,42 @@ int DrawOnPixels(TTextCall& call, const TPixelView& area, int32_t rows, COLORREF
   if (over_opaque && !call.Shadow) return DrawOverOpaque(call, area, false);
   TTextPixelWork work(area.Width, area.Height);
   if (!work.Valid()) return call.Draw(false);
-  TTextAndShapeBounds bounds;
-  const auto take = [&] {
-    bounds = work.TakeDrawn(area, text_rgb, text_alpha, antialiased, platform_background);
-  };
   if (over_opaque) {
-    DrawOnWhite(call, area, work, true, platform_background, take);
-    work.ComposeShadow(area, rows, bounds.Shape, text_alpha);
+    TPixelBounds shape;
+    DrawOnWhite(call, area, work, true, platform_background, [&] {
+      shape = work.TakeShape(area);
+      work.PutBack(area);
+    });
+    work.ComposeShadow(area, rows, shape, text_alpha, false);
     SetTextColor(call.Dc, text_rgb);
     return DrawOverOpaque(call, area, false);
   }
-  if (!call.Shadow && !platform_background) {
-    return DrawOnWhite(call, area, work, false, false,
-                       [&] { work.TakeDrawnAndCompose(area, text_rgb, text_alpha, antialiased); });
+  if (platform_background) {  // never with a shadow here
+    TPixelBounds text;
+    const int result = DrawOnWhite(call, area, work, false, true, [&] { text = work.TakeOwnColours(area); });
+    work.ComposeText(area, text);
+    return result;
   }
-  const int result = DrawOnWhite(call, area, work, false, platform_background, take);
-  if (call.Shadow) {
-    work.ComposeShadow(area, rows, bounds.Shape, text_alpha);
-    // A shadow that leaves nothing translucent lets the platform draw the
-    // text itself, as it would have over such pixels.
-    if (may_draw_over && AllOpaque(area)) {
-      SetTextColor(call.Dc, text_rgb);
-      DrawOverOpaque(call, area, true);
-      return result;
+  const auto take_and_compose = [&] { work.TakeDrawnAndCompose(area, text_rgb, text_alpha, antialiased); };
+  if (!call.Shadow) return DrawOnWhite(call, area, work, false, false, take_and_compose);
+  // The shadow goes onto the saved pixels while the area still holds the
+  // drawn text, which is then composed over them. A shadow that leaves
+  // nothing translucent lets the platform draw the text itself, as it would
+  // have over such pixels.
+  bool text_over_opaque = false;
+  const int result = DrawOnWhite(call, area, work, false, false, [&] {
+    work.ComposeShadow(area, rows, work.TakeShape(area), text_alpha, true);
+    text_over_opaque = may_draw_over && AllOpaque(work.Saved());
+    if (text_over_opaque) {
+      work.PutBack(area);
+    } else {
+      take_and_compose();
     }
+  });
+  if (text_over_opaque) {
+    SetTextColor(call.Dc, text_rgb);
+    DrawOverOpaque(call, area, true);
   }
-  work.ComposeText(area, bounds.Text);
   return result;
 }
 

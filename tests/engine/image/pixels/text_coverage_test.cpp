@@ -96,57 +96,48 @@ TEST(TextCoverage, WideRowsGiveEachPixelWhatItGivesAlone) {
   }
 }
 
-// Taken into other pixels with the shape, at every SIMD level: the result
-// is the scalar in-place one, the drawn pixels stay, the shape is 255 on
-// every touched pixel (those left white too) and its bounds are theirs.
-TEST(TextCoverage, IntoOtherPixelsWithTheShapeAtEveryLevel) {
+// The shape at every SIMD level: 255 on every touched pixel (those left
+// white too), 0 elsewhere, within the view only, and its bounds are theirs.
+TEST(TextCoverage, ShapeOfTouchedPixelsAtEveryLevel) {
   std::mt19937 rng(6);
   std::vector<TSimdLevel> levels = FastLevels();
   levels.push_back(TSimdLevel::Scalar);
   for (TSimdLevel level : levels) {
+    TSimdLevelLimit limit(level);
     for (int round = 0; round < 150; ++round) {
-      const int32_t width = 1 + int32_t(rng() % 41), height = 1 + int32_t(rng() % 5);
-      // Glyph-like: runs untouched, black inner pixels, greys at the edges.
-      std::vector<uint32_t> drawn(size_t(width) * height, 0xFFFFFFFF);
-      for (uint32_t& pixel : drawn) {
+      const int32_t width = 1 + int32_t(rng() % 41), height = 1 + int32_t(rng() % 5), stride = width + 1;
+      // Glyph-like: runs untouched, black inner pixels, greys, touched white.
+      std::vector<uint32_t> drawn(size_t(stride) * height, 0xFFFFFFFF);
+      for (int32_t i = 0; i < stride * height; ++i) {
         const uint32_t kind = rng() % 8;
-        if (kind == 0) pixel = 0;
+        uint32_t& pixel = drawn[size_t(i)];
+        if (i % stride == width) pixel = 0;  // beyond the view: not its shape
+        else if (kind == 0) pixel = 0;
         else if (kind == 1) pixel = rng() & 0x00FFFFFF;
         else if (kind == 2) pixel = 0x00FFFFFF;
       }
-      const bool antialiased = rng() % 2;
-      const uint32_t color = rng() & 0xFFFFFF;
-      const uint8_t alpha = rng() % 3 ? uint8_t(rng()) : 255;
-      const auto view = [&](std::vector<uint32_t>& pixels) {
-        return TPixelView{reinterpret_cast<uint8_t*>(pixels.data()), width, height, ptrdiff_t(width) * 4,
-                          TPixelLayout::Bgra32};
-      };
-      std::vector<uint32_t> expected = drawn;
-      TPixelBounds expected_bounds;
-      {
-        TSimdLevelLimit scalar(TSimdLevel::Scalar);
-        expected_bounds = BlackTextToPremultiplied(view(expected), color, alpha, antialiased);
-      }
-      TSimdLevelLimit limit(level);
       const std::vector<uint32_t> original = drawn;
-      std::vector<uint32_t> into(drawn.size(), 0x12345678);
-      std::vector<uint8_t> shape(drawn.size(), 0x77);
-      const TTextAndShapeBounds bounds =
-          BlackTextToPremultiplied(view(drawn), view(into), color, alpha, antialiased, {shape.data(), width});
+      std::vector<uint8_t> shape(size_t(stride) * height, 0x77);
+      const TPixelBounds bounds = TouchedShape(
+          {reinterpret_cast<uint8_t*>(drawn.data()), width, height, ptrdiff_t(stride) * 4, TPixelLayout::Bgra32},
+          {shape.data(), stride});
       ASSERT_EQ(drawn, original) << SimdLevelName(level) << " round " << round;
-      ASSERT_EQ(into, expected) << SimdLevelName(level) << " round " << round;
-      ASSERT_EQ(bounds.Text, expected_bounds) << SimdLevelName(level) << " round " << round;
-      TPixelBounds shape_bounds;
-      for (int32_t i = 0; i < width * height; ++i) {
-        const bool touched = original[size_t(i)] != 0xFFFFFFFF;
-        ASSERT_EQ(shape[size_t(i)], touched ? 255 : 0) << SimdLevelName(level) << " round " << round << " at " << i;
-        if (!touched) continue;
-        const int32_t x = i % width, y = i / width;
-        shape_bounds = shape_bounds.Empty() ? TPixelBounds{x, y, x + 1, y + 1}
-                                            : TPixelBounds{std::min(shape_bounds.Left, x), shape_bounds.Top,
-                                                           std::max(shape_bounds.Right, x + 1), y + 1};
-      }
-      ASSERT_EQ(bounds.Shape, shape_bounds) << SimdLevelName(level) << " round " << round;
+      TPixelBounds expected_bounds;
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < stride; ++x) {
+          const size_t i = size_t(y) * stride + size_t(x);
+          if (x == width) {
+            ASSERT_EQ(shape[i], 0x77) << "nothing beyond the view";
+            continue;
+          }
+          const bool touched = original[i] != 0xFFFFFFFF;
+          ASSERT_EQ(shape[i], touched ? 255 : 0) << SimdLevelName(level) << " round " << round << " at " << i;
+          if (!touched) continue;
+          expected_bounds = expected_bounds.Empty() ? TPixelBounds{x, y, x + 1, y + 1}
+                                                    : TPixelBounds{std::min(expected_bounds.Left, x), expected_bounds.Top,
+                                                                   std::max(expected_bounds.Right, x + 1), y + 1};
+        }
+      ASSERT_EQ(bounds, expected_bounds) << SimdLevelName(level) << " round " << round;
     }
   }
 }
@@ -162,10 +153,9 @@ TEST(TextCoverage, EveryGreyAtEveryTextAlphaEqualsTheTables) {
       const uint32_t color = rng() & 0xFFFFFF;
       const auto convert = [&](TSimdLevel level) {
         TSimdLevelLimit limit(level);
-        std::vector<uint32_t> into(drawn.size());
-        BlackTextToPremultiplied({reinterpret_cast<uint8_t*>(drawn.data()), 256, 1, 1024, TPixelLayout::Bgra32},
-                                 {reinterpret_cast<uint8_t*>(into.data()), 256, 1, 1024, TPixelLayout::Bgra32}, color,
-                                 uint8_t(text_alpha), antialiased, {});
+        std::vector<uint32_t> into = drawn;
+        BlackTextToPremultiplied({reinterpret_cast<uint8_t*>(into.data()), 256, 1, 1024, TPixelLayout::Bgra32}, color,
+                                 uint8_t(text_alpha), antialiased);
         return into;
       };
       const std::vector<uint32_t> expected = convert(TSimdLevel::Scalar);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/image/pixels/compose.h"
+#include "engine/image/pixels/text_coverage.h"
 #include "pixel_test_support.h"
 
 namespace {
@@ -40,7 +42,22 @@ struct TArea {
   std::vector<uint32_t> Pixels;
 };
 
-// At every SIMD level: the one pass is compared with the scalar two passes.
+// The text the device drew in black over the area, composed as two scalar
+// passes would: converted on its own, then composed over the pixels.
+void ComposeTextTwoPasses(TArea& area, const std::vector<uint32_t>& drawn, uint32_t color, uint8_t alpha,
+                          bool antialiased) {
+  TSimdLevelLimit scalar(TSimdLevel::Scalar);
+  std::vector<uint32_t> text = drawn;
+  BlackTextToPremultiplied({reinterpret_cast<uint8_t*>(text.data()), area.Width, area.Height, 4 * ptrdiff_t(area.Stride)},
+                           color, alpha, antialiased);
+  for (int32_t y = 0; y < area.Height; ++y)
+    ComposeRow(reinterpret_cast<uint8_t*>(&area.Pixels[size_t(y) * size_t(area.Stride)]),
+               reinterpret_cast<const uint8_t*>(&text[size_t(y) * size_t(area.Stride)]), area.Width,
+               {.Alpha = 255, .Premultiplied = true});
+}
+
+// At every SIMD level: whitening touches the area only, putting back gives
+// it back, and the one pass equals the scalar two passes.
 TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
   TByteSource random(91);
   std::vector<TSimdLevel> levels = FastLevels();
@@ -61,21 +78,52 @@ TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
       }
     area.DrawGlyphs(random);
     const std::vector<uint32_t> drawn = area.Pixels;
+    work.PutBack(area.View());
+    ASSERT_EQ(area.Pixels, original) << "round " << round;
     const uint32_t color = uint32_t(random.Below(1 << 24));
     const uint8_t alpha = uint8_t(random.Below(256));
     const bool antialiased = random.Below(2);
-    std::vector<uint32_t> composed;
-    {
-      TSimdLevelLimit scalar(TSimdLevel::Scalar);
-      const TTextAndShapeBounds bounds = work.TakeDrawn(area.View(), color, alpha, antialiased, false);
-      ASSERT_EQ(area.Pixels, original) << "round " << round;
-      work.ComposeText(area.View(), bounds.Text);
-      composed = area.Pixels;
-    }
+    ComposeTextTwoPasses(area, drawn, color, alpha, antialiased);
+    const std::vector<uint32_t> composed = area.Pixels;
+
     TSimdLevelLimit limit(level);
     area.Pixels = drawn;
     work.TakeDrawnAndCompose(area.View(), color, alpha, antialiased);
     ASSERT_EQ(area.Pixels, composed) << SimdLevelName(level) << " round " << round;
+  }
+}
+
+// The shadow composed onto the saved pixels while the area holds the drawn
+// text, then the text over them, equals the area put back, the shadow
+// composed onto it and the text over that; the row below the area too.
+TEST(TextOnPixels, ShadowOntoTheSavedPixelsEqualsOntoTheArea) {
+  TByteSource random(94);
+  for (int round = 0; round < 40; ++round) {
+    const int32_t width = 1 + random.Below(40), height = 1 + random.Below(12);
+    const int32_t stride = width + random.Below(3);
+    const int32_t rows = height + random.Below(2);
+    TArea area(random, width, height, stride);
+    const std::vector<uint32_t> original = area.Pixels;
+    TTextPixelWork work(width, height);
+    work.SaveAndWhiten(area.View());
+    area.DrawGlyphs(random);
+    const std::vector<uint32_t> drawn = area.Pixels;
+    const uint32_t color = uint32_t(random.Below(1 << 24));
+    const uint8_t alpha = uint8_t(1 + random.Below(255));
+    const bool antialiased = random.Below(2);
+
+    work.PutBack(area.View());
+    work.ComposeShadow(area.View(), rows, work.TakeShape({reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(drawn.data())),
+                                                           width, height, 4 * ptrdiff_t(stride)}),
+                       alpha, false);
+    ComposeTextTwoPasses(area, drawn, color, alpha, antialiased);
+    const std::vector<uint32_t> expected = area.Pixels;
+    ASSERT_NE(expected, original) << "round " << round;
+
+    area.Pixels = drawn;
+    work.ComposeShadow(area.View(), rows, work.TakeShape(area.View()), alpha, true);
+    work.TakeDrawnAndCompose(area.View(), color, alpha, antialiased);
+    ASSERT_EQ(area.Pixels, expected) << "round " << round;
   }
 }
 
@@ -89,9 +137,10 @@ TEST(TextOnPixels, ShadowLandsOneRowLowerWithinTheRowsGiven) {
     work.SaveAndWhiten(area.View());
     // One touched pixel on the area's last row.
     area.Pixels[size_t(height - 1) * width + 5] = 0;
-    const TTextAndShapeBounds bounds = work.TakeDrawn(area.View(), 0, 255, false, false);
-    EXPECT_EQ(bounds.Shape, (TPixelBounds{5, height - 1, 6, height}));
-    work.ComposeShadow(area.View(), rows, bounds.Shape, 255);
+    const TPixelBounds shape = work.TakeShape(area.View());
+    EXPECT_EQ(shape, (TPixelBounds{5, height - 1, 6, height}));
+    work.PutBack(area.View());
+    work.ComposeShadow(area.View(), rows, shape, 255, false);
     // The row below the area takes the shadow of its last row only when given.
     const size_t below = size_t(height) * width + 5;
     if (rows == height) {
@@ -105,6 +154,19 @@ TEST(TextOnPixels, ShadowLandsOneRowLowerWithinTheRowsGiven) {
   }
 }
 
+TEST(TextOnPixels, OwnColoursTakenWhileTheAreaGetsItsPixelsBack) {
+  TByteSource random(95);
+  TArea area(random, 9, 3, 10);
+  const std::vector<uint32_t> original = area.Pixels;
+  TTextPixelWork work(9, 3);
+  work.SaveAndWhiten(area.View());
+  area.Pixels[1 * 10 + 2] = 0x00102030;  // a touched pixel in its own colour
+  work.ComposeText(area.View(), work.TakeOwnColours(area.View()));
+  std::vector<uint32_t> expected = original;
+  expected[1 * 10 + 2] = 0xFF102030;
+  EXPECT_EQ(area.Pixels, expected);
+}
+
 TEST(TextOnPixels, NestedWorkHasMemoryOfItsOwn) {
   TByteSource random(93);
   TArea outer_area(random, 9, 4, 9), inner_area(random, 9, 4, 9);
@@ -114,10 +176,10 @@ TEST(TextOnPixels, NestedWorkHasMemoryOfItsOwn) {
   {
     TTextPixelWork inner(9, 4);
     inner.SaveAndWhiten(inner_area.View());
-    inner.TakeDrawn(inner_area.View(), 0, 255, false, false);
+    inner.PutBack(inner_area.View());
     EXPECT_EQ(inner_area.Pixels, inner_original);
   }
-  outer.TakeDrawn(outer_area.View(), 0, 255, false, false);
+  outer.PutBack(outer_area.View());
   EXPECT_EQ(outer_area.Pixels, outer_original);
 }
 

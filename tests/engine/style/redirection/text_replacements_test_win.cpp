@@ -645,7 +645,7 @@ TEST_F(TextRedirection, NestedTextDoesNotShareTheKeptWorkingMemory) {
   TTextPixelWork held(8, 4);
   held.SaveAndWhiten(outer_view);
   ASSERT_EQ(draw(nested), 1u);
-  held.TakeDrawn(outer_view, 0, 255, false, false);
+  held.PutBack(outer_view);
   EXPECT_EQ(outer, original);
   EXPECT_EQ(nested, alone);
 }
