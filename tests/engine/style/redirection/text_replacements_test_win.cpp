@@ -203,6 +203,74 @@ TEST_F(TextRedirection, MeasuringEllipsisAndModifiedTextMatchThePlatform) {
   }
 }
 
+// One line placed by each alignment in a rectangle taller and one shorter
+// than the text, in the label's, the caption's and the title's fonts: the
+// engine's area holds every pixel the platform draws. Where the platform's
+// black on white is not white the engine's text has alpha; without a shadow
+// nowhere else, with one nothing the platform drew itself (alpha 0 with a
+// colour) is left anywhere.
+TEST_F(TextRedirection, AreaHoldsEveryGlyphPixelForEachPlacement) {
+  struct TFont {
+    int32_t Height;
+    int Weight;
+  };
+  const TFont fonts[] = {{13, FW_NORMAL}, {18, FW_BOLD}, {24, FW_NORMAL}};
+  const UINT placements[] = {DT_LEFT | DT_TOP, DT_CENTER | DT_VCENTER, DT_RIGHT | DT_BOTTOM, DT_LEFT | DT_BOTTOM};
+  const RECT rects[] = {{6, 6, 150, 64}, {6, 6, 150, 14}};
+  for (const TFont& f : fonts) {
+    for (const bool antialiased : {false, true}) {
+      LOGFONTW logfont{};
+      logfont.lfHeight = -f.Height;
+      logfont.lfWeight = f.Weight;
+      logfont.lfQuality = antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
+      std::wcscpy(logfont.lfFaceName, L"Tahoma");
+      HFONT font = CreateFontIndirectW(&logfont);
+      for (const UINT placement : placements) {
+        for (const RECT& rect : rects) {
+          for (const UINT shadow : {0u, UINT(kTextShadowFlag)}) {
+            const auto draw = [&](DibSurface& surface, bool platform) {
+              HGDIOBJ old = SelectObject(surface.dc(), font);
+              SetBkMode(surface.dc(), TRANSPARENT);
+              SetTextColor(surface.dc(), 0);
+              RECT r = rect;
+              const UINT format = placement | DT_SINGLELINE;
+              if (platform) PlatformDrawText(surface.dc(), L"Systavo Skin", -1, &r, format);
+              else DrawTextW(surface.dc(), L"Systavo Skin", -1, &r, format | shadow);
+              SelectObject(surface.dc(), old);
+            };
+            DibSurface white(170, 80, 0xFFFFFFFF);
+            draw(white, true);
+            DibSurface transparent(170, 80, 0);
+            AddAlphaPreservingDc(transparent.dc());
+            draw(transparent, false);
+            RemoveAlphaPreservingDc(transparent.dc());
+            const std::string name = std::to_string(f.Height) + (antialiased ? " antialiased" : "") + " placement " +
+                                     std::to_string(placement) + " rect bottom " + std::to_string(rect.bottom) +
+                                     (shadow ? " shadow" : "");
+            int32_t glyphs = 0;
+            for (int32_t y = 0; y < white.height(); ++y)
+              for (int32_t x = 0; x < white.width(); ++x) {
+                const bool glyph = white.Rgb(x, y) != 0xFFFFFF;
+                const uint32_t pixel = transparent.Pixel(x, y);
+                glyphs += glyph;
+                if (glyph) {
+                  ASSERT_NE(pixel >> 24, 0u) << name << " at " << x << "," << y;
+                } else if (!shadow) {
+                  ASSERT_EQ(pixel, 0u) << name << " at " << x << "," << y;
+                }
+                if (pixel >> 24 == 0) {
+                  ASSERT_EQ(pixel, 0u) << name << " drawn outside the area at " << x << "," << y;
+                }
+              }
+            EXPECT_GT(glyphs, 20) << name;
+          }
+        }
+      }
+      DeleteObject(font);
+    }
+  }
+}
+
 TEST_F(TextRedirection, DrawTextExMatchesThePlatformWithItsParameters) {
   const auto run = [](TSurface& s, bool platform, std::wstring& text, DRAWTEXTPARAMS& params) {
     text.assign(L"Margins and an ellipsis at the end");
