@@ -11,7 +11,9 @@
 // the share of the call taken by the engine's own pixel work (saving the
 // area, taking the drawn text, the shadow's blur and composition, the
 // text's composition; in all and each), measured by running that work alone
-// on the area the engine works on, as the platform draws it.
+// on the area the engine works on, as the platform draws it. For scale, the
+// area's size and the share of one plain copy of its pixels: saving,
+// whitening and putting it back take at least three such passes.
 
 #include <algorithm>
 #include <cstdint>
@@ -70,6 +72,8 @@ HFONT MakeFont(const TCase& c, bool antialiased) {
 // the shape's, then the shadow is blurred and composed, then the text).
 struct TPixelWork {
   double Take = 0, Shadow = 0, Compose = 0;  // seconds per call
+  double Copy = 0;  // one plain copy of the area's pixels, for scale
+  int32_t Width = 0, Height = 0;  // the area's
   double Total() const { return Take + Shadow + Compose; }
 };
 
@@ -119,6 +123,9 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   };
   TPixelWork result;
   const double putting_back = per_call(put_back);
+  result.Copy = putting_back;
+  result.Width = area.Width();
+  result.Height = area.Height();
   const double saving = per_call([&] { work.SaveAndWhiten(view); });
   if (!shadow) {
     // Taken and composed row by row, as the engine does without a shadow.
@@ -152,8 +159,8 @@ void Run() {
   const auto platform_draw_text = reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW));
   std::printf("\nDrawTextW redirected against the platform's, %d calls per run, onto a transparent 32-bit surface\n",
               kCalls);
-  std::printf("%-40s %9s %9s %7s %11s %10s %22s\n", "case", "platform", "engine", "ratio", "allocs/call",
-              "pixel work", "take/shadow/text");
+  std::printf("%-40s %9s %9s %7s %11s %10s %22s %8s %9s\n", "case", "platform", "engine", "ratio", "allocs/call",
+              "pixel work", "take/shadow/text", "area", "one copy");
   std::printf("%-40s %9s %9s\n", "", "us", "us");
   TSurface surface(400, 100);
   for (const TCase& c : cases) {
@@ -187,10 +194,11 @@ void Run() {
         const TPixelWork pixel_work = PixelWork(surface.dc(), c, shadow, antialiased);
         const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
                                  (shadow ? ", shadow" : "");
-        std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%%\n", name.c_str(), reference * 1e6,
-                    ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
+        const std::string area = std::to_string(pixel_work.Width) + "x" + std::to_string(pixel_work.Height);
+        std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%% %8s %8.0f%%\n", name.c_str(),
+                    reference * 1e6, ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
                     100.0 * pixel_work.Take / ours, 100.0 * pixel_work.Shadow / ours,
-                    100.0 * pixel_work.Compose / ours);
+                    100.0 * pixel_work.Compose / ours, area.c_str(), 100.0 * pixel_work.Copy / ours);
         SelectObject(surface.dc(), old_font);
         DeleteObject(font);
       }

@@ -92,19 +92,26 @@ RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved,
   const V alpha_bits = Set1Epi32<V>(int32_t(0xFF000000u));
   const V colour_bits = Set1Epi32<V>(0x00FFFFFF);
   const V full = Set1Epi32<V>(int32_t(setup.Full));
+  const bool full_opaque = setup.Full >> 24 == 255;
   int32_t x = 0;
   for (; x + kPixels <= width; x += kPixels) {
     uint8_t* out = row + 4 * size_t(x);
-    const uint8_t* under = saved + 4 * size_t(x);
     const V pixels = LoadVector<V>(out);
+    const V under = LoadVector<V>(saved + 4 * size_t(x));
     const V white = CmpeqEpi32(Or(pixels, alpha_bits), all_bits);
     if (AllSet(white)) {
-      StoreVector(out, LoadVector<V>(under));
+      StoreVector(out, under);
       continue;
     }
     const V black = CmpeqEpi32(And(pixels, colour_bits), zero);
-    const V text = AllSet(Or(black, white)) ? And(black, full) : CoverageOf(pixels, setup);
-    StoreVector(out, TextOver(text, LoadVector<V>(under)));
+    if (AllSet(Or(black, white))) {
+      // Opaque black replaces what is under it, white leaves it.
+      StoreVector(out, full_opaque ? SelectBits(black, full, under) : TextOver(And(black, full), under));
+      continue;
+    }
+    const V text = CoverageOf(pixels, setup);
+    // Over transparent pixels the text is the result (it is 0 where it has no alpha).
+    StoreVector(out, AllSet(CmpeqEpi32(under, zero)) ? text : TextOver(text, under));
   }
   return x;
 }
