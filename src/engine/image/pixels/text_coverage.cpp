@@ -122,6 +122,17 @@ TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_co
   return MarkedBounds(pixels.Height, [&](int32_t y) { return rows.Convert(pixels.Row(y), pixels.Row(y), pixels.Width); });
 }
 
+void SaveAndWhiten(const TPixelView& area, const TPixelView& saved) {
+  auto* row = SaveAndWhitenRowPortable;
+#if RD_SIMD_X86
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) row = SaveAndWhitenRowSse2;
+#if RD_GENERIC_AVX2
+  if (ActiveSimdLevel() >= TSimdLevel::Avx2) row = SaveAndWhitenRowAvx2;
+#endif
+#endif
+  for (int32_t y = 0; y < area.Height; ++y) row(area.Row(y), saved.Row(y), area.Width);
+}
+
 TPixelBounds TouchedShape(const TPixelView& drawn, const TAlphaPlane& shape) {
   auto* row = ShapeRowPortable;
 #if RD_SIMD_X86
@@ -176,6 +187,11 @@ void CoverageRowPortable(const uint8_t* drawn, uint8_t* into, int32_t width, con
       marks.Last = x;
     }
   }
+}
+
+void SaveAndWhitenRowPortable(uint8_t* row, uint8_t* saved, int32_t width) {
+  std::memcpy(saved, row, 4 * size_t(width));
+  std::memset(row, 0xFF, 4 * size_t(width));
 }
 
 void ShapeRowPortable(const uint8_t* drawn, uint8_t* shape, int32_t width, TTextRowSpans& marks) {

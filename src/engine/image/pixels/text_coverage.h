@@ -59,6 +59,11 @@ class TBlackTextRows {
 // alpha) for each of `count` alpha bytes.
 void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 
+// Copies the pixels of `area` (32-bit) to `saved` (of its size) and makes
+// them white, all bits set, as a device leaves none it draws on: each row
+// in one pass.
+void SaveAndWhiten(const TPixelView& area, const TPixelView& saved);
+
 // The shape of text a device drew onto white, as a shadow of the text takes
 // it: 255 in `shape` (a plane of the view's size) on every pixel the device
 // touched (those it left white too), 0 elsewhere. Returns the bounds of the

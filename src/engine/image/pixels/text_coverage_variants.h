@@ -42,6 +42,12 @@ void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, 
 void CoverageOverRowSse2(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup);
 void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup);
 
+// Copies `width` pixels of `row` to `saved` and makes them white, all bits
+// set, in one pass.
+void SaveAndWhitenRowPortable(uint8_t* row, uint8_t* saved, int32_t width);
+void SaveAndWhitenRowSse2(uint8_t* row, uint8_t* saved, int32_t width);
+void SaveAndWhitenRowAvx2(uint8_t* row, uint8_t* saved, int32_t width);
+
 // Black premultiplied pixels (0, 0, 0, alpha) from `count` alpha bytes.
 void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count);
 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);

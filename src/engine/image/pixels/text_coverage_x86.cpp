@@ -116,7 +116,33 @@ RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved,
   return x;
 }
 
+// The whole vectors of SaveAndWhitenRow; returns how many pixels it did.
+template <class V>
+RD_ALWAYS_INLINE int32_t SaveAndWhitenVectors(uint8_t* row, uint8_t* saved, int32_t width) {
+  constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
+  const V white = Set1Epi32<V>(-1);
+  int32_t x = 0;
+  for (; x + kPixels <= width; x += kPixels) {
+    StoreVector(saved + 4 * size_t(x), LoadVector<V>(row + 4 * size_t(x)));
+    StoreVector(row + 4 * size_t(x), white);
+  }
+  return x;
+}
+
 }  // namespace
+
+RD_TARGET_SSE2 void SaveAndWhitenRowSse2(uint8_t* row, uint8_t* saved, int32_t width) {
+  const int32_t done = SaveAndWhitenVectors<__m128i>(row, saved, width);
+  SaveAndWhitenRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done);
+}
+
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 void SaveAndWhitenRowAvx2(uint8_t* row, uint8_t* saved, int32_t width) {
+  int32_t done = SaveAndWhitenVectors<__m256i>(row, saved, width);
+  done += SaveAndWhitenVectors<__m128i>(row + 4 * size_t(done), saved + 4 * size_t(done), width - done);
+  SaveAndWhitenRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done);
+}
+#endif
 
 RD_TARGET_SSE2 void CoverageOverRowSse2(uint8_t* row, const uint8_t* saved, int32_t width,
                                         const TCoverageSetup& setup) {

@@ -41,15 +41,7 @@ TAlphaPlane TTextPixelWork::Shape() const {
   return {lease_.Data() + 8 * size_t(width_) * size_t(height_), width_};
 }
 
-void TTextPixelWork::SaveAndWhiten(const TPixelView& area) {
-  // Row by row, so that each is whitened while it is still in the cache.
-  const TPixelView saved = View(0);
-  const size_t bytes = 4 * size_t(area.Width);
-  for (int32_t y = 0; y < area.Height; ++y) {
-    std::memcpy(saved.Row(y), area.Row(y), bytes);
-    std::memset(area.Row(y), 0xFF, bytes);
-  }
-}
+void TTextPixelWork::SaveAndWhiten(const TPixelView& area) { ::SaveAndWhiten(area, Saved()); }
 
 void TTextPixelWork::PutBack(const TPixelView& area) const { CopyRows(area, Saved()); }
 

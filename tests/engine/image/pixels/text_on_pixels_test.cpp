@@ -64,6 +64,7 @@ TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
   levels.push_back(TSimdLevel::Scalar);
   for (int round = 0; round < 120; ++round) {
     const TSimdLevel level = levels[size_t(round) % levels.size()];
+    TSimdLevelLimit limit(level);
     const int32_t width = 1 + random.Below(45), height = 1 + random.Below(12);
     const int32_t stride = width + random.Below(4);
     TArea area(random, width, height, stride);
@@ -86,7 +87,6 @@ TEST(TextOnPixels, TakingPutsTheAreaBackAndComposingInOnePassIsTheSame) {
     ComposeTextTwoPasses(area, drawn, color, alpha, antialiased);
     const std::vector<uint32_t> composed = area.Pixels;
 
-    TSimdLevelLimit limit(level);
     area.Pixels = drawn;
     work.TakeDrawnAndCompose(area.View(), color, alpha, antialiased);
     ASSERT_EQ(area.Pixels, composed) << SimdLevelName(level) << " round " << round;
