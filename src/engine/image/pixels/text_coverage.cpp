@@ -75,6 +75,30 @@ TPixelBounds MarkedBounds(int32_t height, Row&& row) {
   return bounds.Bounds();
 }
 
+// The AVX2 variants look each touched pixel's result up by its grey value.
+// The table depends on the text's colour, alpha and quality alone, so the
+// thread keeps the last one (a paint draws many texts alike), held by one
+// set of rows at a time.
+struct TCoverageTable {
+  bool Valid = false, InUse = false;
+  uint32_t Color = 0;
+  uint8_t Alpha = 0;
+  bool Antialiased = false;
+  uint32_t Values[256];
+};
+
+TCoverageTable& ThreadCoverageTable() {
+  thread_local TCoverageTable table;
+  return table;
+}
+
+void FillCoverageTable(uint32_t* values, const TCoverageSetup& setup) {
+  for (uint32_t grey = 0; grey < 256; ++grey) {
+    const uint8_t pixel[4] = {uint8_t(grey), uint8_t(grey), uint8_t(grey), 0};
+    values[grey] = CoverageOfPixel(pixel, setup);
+  }
+}
+
 }  // namespace
 
 TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased)
@@ -90,12 +114,33 @@ TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool ant
     over_ = CoverageOverRowSse2;
   }
   if (ActiveSimdLevel() >= TSimdLevel::Avx2) {
+    TCoverageTable& kept = ThreadCoverageTable();
+    if (kept.InUse) {
+      FillCoverageTable(own_table_, setup_);
+      setup_.Table = own_table_;
+    } else {
+      const uint32_t color = text_color & 0xFFFFFF;
+      if (!kept.Valid || kept.Color != color || kept.Alpha != text_alpha || kept.Antialiased != antialiased) {
+        FillCoverageTable(kept.Values, setup_);
+        kept.Valid = true;
+        kept.Color = color;
+        kept.Alpha = text_alpha;
+        kept.Antialiased = antialiased;
+      }
+      kept.InUse = true;
+      table_in_use_ = &kept.InUse;
+      setup_.Table = kept.Values;
+    }
     row_ = CoverageRowAvx2;
 #if RD_GENERIC_AVX2
     over_ = CoverageOverRowAvx2;
 #endif
   }
 #endif
+}
+
+TBlackTextRows::~TBlackTextRows() {
+  if (table_in_use_) *table_in_use_ = false;
 }
 
 void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count) {

@@ -36,6 +36,9 @@ TPixelBounds BlackTextToPremultiplied(const TPixelView& pixels, uint32_t text_co
 class TBlackTextRows {
  public:
   TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool antialiased);
+  ~TBlackTextRows();
+  TBlackTextRows(const TBlackTextRows&) = delete;
+  TBlackTextRows& operator=(const TBlackTextRows&) = delete;
   // Converts `width` pixels of `drawn` into `into` (which may be `drawn`);
   // the spans are those of the pixels with alpha.
   TTextRowSpans Convert(const uint8_t* drawn, uint8_t* into, int32_t width) const {
@@ -53,6 +56,10 @@ class TBlackTextRows {
   // The row's variant, chosen once by the SIMD level.
   void (*row_)(const uint8_t*, uint8_t*, int32_t, const TCoverageSetup&, TTextRowSpans&);
   void (*over_)(uint8_t*, const uint8_t*, int32_t, const TCoverageSetup&);
+  // The thread's table of results by grey value while these rows hold it,
+  // or a table of their own when other rows hold it.
+  bool* table_in_use_ = nullptr;
+  uint32_t own_table_[256];
 };
 
 // The pixels of a row of a shadow's shape: black premultiplied, (0, 0, 0,

@@ -14,6 +14,10 @@ struct TCoverageSetup {
   uint8_t Red, Green, Blue;
   bool Antialiased;
   uint32_t Full;  // the result of a black (fully covered) pixel
+  // For the AVX2 variants: the result of each grey value (of the red
+  // channel when antialiased, else of the weighted grey), as
+  // CoverageOfPixel gives it for that grey.
+  const uint32_t* Table = nullptr;
 };
 
 // The first and last pixel of a row that a kernel marks: with alpha in the

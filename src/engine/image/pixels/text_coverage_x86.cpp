@@ -63,6 +63,27 @@ RD_ALWAYS_INLINE V CoverageOf(V pixels, const TCoverageSetup& setup) {
             Or(SlliEpi32<8>(Times(alpha, setup.Green)), Times(alpha, setup.Blue)));
 }
 
+// The text of a block drawn in black: computed with SSE2, looked up by each
+// pixel's grey value with AVX2.
+RD_TARGET_SSE2 inline __m128i CoverageOfBlock(__m128i pixels, const TCoverageSetup& setup) {
+  return CoverageOf(pixels, setup);
+}
+RD_TARGET_AVX2 inline __m256i CoverageOfBlock(__m256i pixels, const TCoverageSetup& setup) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i red = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
+  __m256i grey = red;
+  if (!setup.Antialiased) {
+    // (77 R + 151 G + 28 B) >> 8: each product and the sum fit the low 16 bits.
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
+    const __m256i blue = _mm256_and_si256(pixels, byte);
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(red, _mm256_set1_epi32(77)), _mm256_mullo_epi16(green, _mm256_set1_epi32(151))),
+        _mm256_mullo_epi16(blue, _mm256_set1_epi32(28)));
+    grey = _mm256_srli_epi32(sum, 8);
+  }
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(setup.Table), grey, 4);
+}
+
 // Premultiplied text over `under` at full opacity, as ComposeRow composes
 // it: each channel text + Mul[under][255 - a], `under` kept where a is 0.
 template <class V>
@@ -109,7 +130,7 @@ RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved,
       StoreVector(out, full_opaque ? SelectBits(black, full, under) : TextOver(And(black, full), under));
       continue;
     }
-    const V text = CoverageOf(pixels, setup);
+    const V text = CoverageOfBlock(pixels, setup);
     // Over transparent pixels the text is the result (it is 0 where it has no alpha).
     StoreVector(out, AllSet(CmpeqEpi32(under, zero)) ? text : TextOver(text, under));
   }
@@ -248,7 +269,7 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(black, full));
     } else {
 #if RD_GENERIC_AVX2
-      const __m256i results = CoverageOf(pixels, setup);
+      const __m256i results = CoverageOfBlock(pixels, setup);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), results);
       const __m256i no_alpha = _mm256_cmpeq_epi32(_mm256_srli_epi32(results, 24), _mm256_setzero_si256());
       alpha = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(no_alpha))) & 0xFF;

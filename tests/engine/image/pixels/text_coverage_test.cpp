@@ -165,6 +165,40 @@ TEST(TextCoverage, EveryGreyAtEveryTextAlphaEqualsTheTables) {
   }
 }
 
+// Rows of two texts alive at once on one thread, in other colours and
+// qualities, each convert as they would alone (what the vector variants
+// look up is not shared between them), and so do rows made after them.
+TEST(TextCoverage, RowsOfTwoTextsAtOnceConvertEachTheirOwn) {
+  std::vector<uint32_t> drawn(64);
+  for (uint32_t i = 0; i < drawn.size(); ++i) drawn[i] = i % 5 == 0 ? 0xFFFFFFFF : (i * 0x030507u) & 0x00FFFFFF;
+  const auto alone = [&](uint32_t color, uint8_t alpha, bool antialiased) {
+    TSimdLevelLimit scalar(TSimdLevel::Scalar);
+    std::vector<uint32_t> into = drawn;
+    BlackTextToPremultiplied(RowView(into), color, alpha, antialiased);
+    return into;
+  };
+  const auto convert = [&](const TBlackTextRows& rows) {
+    std::vector<uint32_t> into(drawn.size());
+    rows.Convert(reinterpret_cast<const uint8_t*>(drawn.data()), reinterpret_cast<uint8_t*>(into.data()),
+                 int32_t(drawn.size()));
+    return into;
+  };
+  std::vector<TSimdLevel> levels = FastLevels();
+  levels.push_back(TSimdLevel::Scalar);
+  for (TSimdLevel level : levels) {
+    TSimdLevelLimit limit(level);
+    const TBlackTextRows first(0x2040C0, 255, true);
+    {
+      const TBlackTextRows second(0xC04020, 0x80, false);
+      EXPECT_EQ(convert(second), alone(0xC04020, 0x80, false)) << SimdLevelName(level);
+      EXPECT_EQ(convert(first), alone(0x2040C0, 255, true)) << SimdLevelName(level);
+    }
+    const TBlackTextRows third(0x102030, 0x40, true);
+    EXPECT_EQ(convert(third), alone(0x102030, 0x40, true)) << SimdLevelName(level);
+    EXPECT_EQ(convert(first), alone(0x2040C0, 255, true)) << SimdLevelName(level);
+  }
+}
+
 TEST(TextCoverage, ShadowPixelsAreBlackAtEachAlphaAtEveryLevel) {
   std::vector<TSimdLevel> levels = FastLevels();
   levels.push_back(TSimdLevel::Scalar);
