@@ -98,6 +98,9 @@ RD_TARGET_AVX2 void GaussianRowSingleAvx2(const float* ext, float* out, int32_t 
     }
     _mm256_storeu_ps(out + x, acc);
   }
+  // The SSE2 code below is not VEX-encoded: with the upper halves of the
+  // registers still set, each of its instructions would pay for them.
+  _mm256_zeroupper();
   if (x < count) GaussianRowSingleSse2(ext + x, out + x, count - x, weights, radius);
 }
 
@@ -115,6 +118,7 @@ RD_TARGET_AVX2 void GaussianColumnAvx2(const float* const* taps, uint8_t* out, i
     const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(words, _mm_setzero_si128()));
   }
+  _mm256_zeroupper();  // as above
   GaussianColumnFromSse2(taps, out, n, floats, weights, radius);
 }
 

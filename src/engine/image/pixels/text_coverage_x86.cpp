@@ -161,6 +161,7 @@ RD_TARGET_SSE2 void SaveAndWhitenRowSse2(uint8_t* row, uint8_t* saved, int32_t w
 RD_TARGET_AVX2 void SaveAndWhitenRowAvx2(uint8_t* row, uint8_t* saved, int32_t width) {
   int32_t done = SaveAndWhitenVectors<__m256i>(row, saved, width);
   done += SaveAndWhitenVectors<__m128i>(row + 4 * size_t(done), saved + 4 * size_t(done), width - done);
+  _mm256_zeroupper();  // the rest is not VEX-encoded
   SaveAndWhitenRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done);
 }
 #endif
@@ -176,6 +177,7 @@ RD_TARGET_AVX2 void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int3
                                         const TCoverageSetup& setup) {
   int32_t done = CoverageOverVectors<__m256i>(row, saved, width, setup);
   done += CoverageOverVectors<__m128i>(row + 4 * size_t(done), saved + 4 * size_t(done), width - done, setup);
+  _mm256_zeroupper();  // the rest is not VEX-encoded
   CoverageOverRowPortable(row + 4 * size_t(done), saved + 4 * size_t(done), width - done, setup);
 }
 #endif
@@ -288,6 +290,7 @@ RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t
   }
   if (x < width) {
     TTextRowSpans tail;
+    _mm256_zeroupper();  // the rest is not VEX-encoded
     CoverageRowSse2(drawn + 4 * size_t(x), into + 4 * size_t(x), width - x, setup, tail);
     if (tail.First >= 0) {
       if (marks.First < 0) marks.First = x + tail.First;
