@@ -143,11 +143,14 @@ TBlackTextRows::~TBlackTextRows() {
   if (table_in_use_) *table_in_use_ = false;
 }
 
-void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
+void ComposeShadowRow(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
 #if RD_SIMD_X86
-  if (ActiveSimdLevel() >= TSimdLevel::Sse2) return BlackFromAlphaSse2(alpha, pixels, count);
+#if RD_GENERIC_AVX2
+  if (ActiveSimdLevel() >= TSimdLevel::Avx2) return ShadowOverRowAvx2(alpha, pixels, count, opacity);
 #endif
-  BlackFromAlphaPortable(alpha, pixels, count);
+  if (ActiveSimdLevel() >= TSimdLevel::Sse2) return ShadowOverRowSse2(alpha, pixels, count, opacity);
+#endif
+  ShadowOverRowPortable(alpha, pixels, count, opacity);
 }
 
 TPixelBounds AlphaBounds(const TPixelView& pixels) {
@@ -260,9 +263,10 @@ void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, 
   }
 }
 
-void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
+void ShadowOverRowPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
+  const TComposeRowSetup over{0xFFFFFFFFu, opacity, true, false};
   for (int32_t x = 0; x < count; ++x) {
-    const uint32_t pixel = uint32_t(alpha[x]) << 24;
-    std::memcpy(pixels + 4 * size_t(x), &pixel, 4);
+    const uint8_t black[4] = {0, 0, 0, alpha[x]};
+    ComposeRowPortable(pixels + 4 * size_t(x), black, 1, over);
   }
 }

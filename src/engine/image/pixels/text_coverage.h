@@ -62,9 +62,10 @@ class TBlackTextRows {
   uint32_t own_table_[256];
 };
 
-// The pixels of a row of a shadow's shape: black premultiplied, (0, 0, 0,
-// alpha) for each of `count` alpha bytes.
-void BlackPixelsFromAlpha(const uint8_t* alpha, uint8_t* pixels, int32_t count);
+// A row of a shadow: black premultiplied pixels (0, 0, 0, alpha), one for
+// each of `count` alpha bytes, composed over `count` pixels at `opacity`,
+// as ComposeRow composes them (premultiplied).
+void ComposeShadowRow(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity);
 
 // Copies the pixels of `area` (32-bit) to `saved` (of its size) and makes
 // them white, all bits set, as a device leaves none it draws on: each row

@@ -52,9 +52,11 @@ void SaveAndWhitenRowPortable(uint8_t* row, uint8_t* saved, int32_t width);
 void SaveAndWhitenRowSse2(uint8_t* row, uint8_t* saved, int32_t width);
 void SaveAndWhitenRowAvx2(uint8_t* row, uint8_t* saved, int32_t width);
 
-// Black premultiplied pixels (0, 0, 0, alpha) from `count` alpha bytes.
-void BlackFromAlphaPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count);
-void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count);
+// Composes black premultiplied pixels (0, 0, 0, alpha) of `count` alpha
+// bytes over `pixels` at `opacity`, as ComposeRow composes them.
+void ShadowOverRowPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity);
+void ShadowOverRowSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity);
+void ShadowOverRowAvx2(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity);
 
 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
                      TTextRowSpans& marks);

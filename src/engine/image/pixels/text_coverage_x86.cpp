@@ -137,6 +137,37 @@ RD_ALWAYS_INLINE int32_t CoverageOverVectors(uint8_t* row, const uint8_t* saved,
   return x;
 }
 
+// Alpha bytes, one in the low byte of each 32-bit lane.
+RD_TARGET_SSE2 inline __m128i AlphaLanes(const uint8_t* alpha, __m128i) {
+  int32_t four;
+  std::memcpy(&four, alpha, 4);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+}
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 inline __m256i AlphaLanes(const uint8_t* alpha, __m256i) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha)));
+}
+#endif
+
+// The whole vectors of ShadowOverRow; returns how many pixels it did. Runs
+// without alpha (the blur's reach is mostly faint or empty at its edges)
+// leave the pixels as they are.
+template <class V>
+RD_ALWAYS_INLINE int32_t ShadowOverVectors(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
+  constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
+  const V zero = Zero<V>();
+  int32_t x = 0;
+  for (; x + kPixels <= count; x += kPixels) {
+    V a = AlphaLanes(alpha + x, zero);
+    if (opacity != 255) a = Div255Epu16(MulloEpi16(a, Set1Epi32<V>(opacity)));
+    if (AllSet(CmpeqEpi32(a, zero))) continue;
+    uint8_t* out = pixels + 4 * size_t(x);
+    StoreVector(out, TextOver(SlliEpi32<24>(a), LoadVector<V>(out)));
+  }
+  return x;
+}
+
 // The whole vectors of SaveAndWhitenRow; returns how many pixels it did.
 template <class V>
 RD_ALWAYS_INLINE int32_t SaveAndWhitenVectors(uint8_t* row, uint8_t* saved, int32_t width) {
@@ -182,28 +213,19 @@ RD_TARGET_AVX2 void CoverageOverRowAvx2(uint8_t* row, const uint8_t* saved, int3
 }
 #endif
 
-RD_TARGET_SSE2 void BlackFromAlphaSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count) {
-  const __m128i zero = _mm_setzero_si128();
-  int32_t x = 0;
-  for (; x + 16 <= count; x += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + x));
-    // Each byte to the top of its own 32 bits.
-    const __m128i low = _mm_unpacklo_epi8(zero, bytes), high = _mm_unpackhi_epi8(zero, bytes);
-    __m128i* out = reinterpret_cast<__m128i*>(pixels + 4 * size_t(x));
-    _mm_storeu_si128(out, _mm_unpacklo_epi16(zero, low));
-    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(zero, low));
-    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(zero, high));
-    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(zero, high));
-  }
-  for (; x + 4 <= count; x += 4) {
-    int32_t four;
-    std::memcpy(&four, alpha + x, 4);
-    const __m128i bytes = _mm_cvtsi32_si128(four);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4 * size_t(x)),
-                     _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, bytes)));
-  }
-  BlackFromAlphaPortable(alpha + x, pixels + 4 * size_t(x), count - x);
+RD_TARGET_SSE2 void ShadowOverRowSse2(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
+  const int32_t done = ShadowOverVectors<__m128i>(alpha, pixels, count, opacity);
+  ShadowOverRowPortable(alpha + done, pixels + 4 * size_t(done), count - done, opacity);
 }
+
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 void ShadowOverRowAvx2(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
+  int32_t done = ShadowOverVectors<__m256i>(alpha, pixels, count, opacity);
+  done += ShadowOverVectors<__m128i>(alpha + done, pixels + 4 * size_t(done), count - done, opacity);
+  _mm256_zeroupper();  // the rest is not VEX-encoded
+  ShadowOverRowPortable(alpha + done, pixels + 4 * size_t(done), count - done, opacity);
+}
+#endif
 
 // Four pixels at a time: untouched ones give 0, black ones the full
 // result, and only groups with other greys are converted pixel by pixel.

@@ -16,8 +16,8 @@ TKeptBlock& KeptBlock() {
   return kept;
 }
 
-// Saved pixels, text pixels, the shape and a row of shadow pixels.
-size_t WorkBytes(int32_t width, int32_t height) { return 9 * size_t(width) * size_t(height) + 4 * size_t(width); }
+// Saved pixels, text pixels and the shape.
+size_t WorkBytes(int32_t width, int32_t height) { return 9 * size_t(width) * size_t(height); }
 
 void CopyRows(const TPixelView& to, const TPixelView& from) {
   for (int32_t y = 0; y < to.Height; ++y) std::memcpy(to.Row(y), from.Row(y), 4 * size_t(to.Width));
@@ -63,18 +63,15 @@ void TTextPixelWork::TakeDrawnAndCompose(const TPixelView& area, uint32_t text_c
 
 void TTextPixelWork::ComposeShadow(const TPixelView& area, int32_t rows, const TPixelBounds& shape, uint8_t alpha,
                                    bool onto_saved) {
-  if (shape.Empty()) return;
+  if (shape.Empty() || alpha == 0) return;
   const TPixelBounds spread = ShadowSpread(shape, width_, height_);
   const int32_t width = spread.Right - spread.Left;
   const TAlphaPlane plane = Shape();
   BlurPlane(plane, spread.Left, spread.Top, width, spread.Bottom - spread.Top, kShadowBlur, ProcessorBlurKernel());
-  uint8_t* row = lease_.Data() + 9 * size_t(width_) * size_t(height_);
-  const TComposeParams params{.Alpha = alpha, .Premultiplied = true};
   const TPixelView saved = Saved();
   for (int32_t y = spread.Top; y < spread.Bottom && y + 1 < rows; ++y) {
-    BlackPixelsFromAlpha(plane.Row(y) + spread.Left, row, width);
     uint8_t* under = onto_saved && y + 1 < height_ ? saved.Row(y + 1) : area.Row(y + 1);
-    ComposeRow(under + 4 * size_t(spread.Left), row, width, params);
+    ComposeShadowRow(plane.Row(y) + spread.Left, under + 4 * size_t(spread.Left), width, alpha);
   }
 }
 

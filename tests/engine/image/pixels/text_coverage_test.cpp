@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/image/pixels/compose.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "pixel_test_support.h"
 #include "rtl/cpu_features.h"
@@ -199,19 +200,39 @@ TEST(TextCoverage, RowsOfTwoTextsAtOnceConvertEachTheirOwn) {
   }
 }
 
-TEST(TextCoverage, ShadowPixelsAreBlackAtEachAlphaAtEveryLevel) {
+// A shadow's row, black of the blurred alpha composed over premultiplied
+// pixels at each opacity and every SIMD level, equals black pixels composed
+// with ComposeRow by the scalar code; nothing beyond the row changes.
+TEST(TextCoverage, ShadowRowEqualsBlackPixelsComposedAtEveryLevel) {
+  std::mt19937 rng(8);
   std::vector<TSimdLevel> levels = FastLevels();
   levels.push_back(TSimdLevel::Scalar);
   for (TSimdLevel level : levels) {
-    TSimdLevelLimit limit(level);
-    for (int32_t count = 0; count < 40; ++count) {
-      std::vector<uint8_t> alpha(size_t(count) + 1);
-      for (int32_t x = 0; x <= count; ++x) alpha[size_t(x)] = uint8_t(x * 37 + 11);
-      std::vector<uint32_t> pixels(size_t(count) + 1, 0x12345678);
-      BlackPixelsFromAlpha(alpha.data(), reinterpret_cast<uint8_t*>(pixels.data()), count);
-      for (int32_t x = 0; x < count; ++x)
-        ASSERT_EQ(pixels[size_t(x)], uint32_t(alpha[size_t(x)]) << 24) << SimdLevelName(level) << " " << x;
-      ASSERT_EQ(pixels[size_t(count)], 0x12345678u) << "nothing beyond the row";
+    for (int round = 0; round < 120; ++round) {
+      const int32_t count = int32_t(rng() % 41);
+      const uint8_t opacity = round % 4 == 0 ? 255 : round % 4 == 1 ? 1 : uint8_t(rng());
+      // Runs without alpha, full alpha and blurred values.
+      std::vector<uint8_t> alpha(static_cast<size_t>(count));
+      for (int32_t x = 0; x < count; ++x) {
+        const uint32_t kind = (uint32_t(x) / 5 + rng() % 2) % 3;
+        alpha[size_t(x)] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(rng());
+      }
+      std::vector<uint32_t> pixels(size_t(count) + 1);
+      for (uint32_t& pixel : pixels) {
+        const uint32_t a = rng() % 2 ? 255 : rng() % 256;
+        pixel = a << 24 | (rng() % (a + 1)) << 16 | (rng() % (a + 1)) << 8 | rng() % (a + 1);
+      }
+      std::vector<uint32_t> expected = pixels;
+      {
+        TSimdLevelLimit scalar(TSimdLevel::Scalar);
+        std::vector<uint32_t> black(static_cast<size_t>(count));
+        for (int32_t x = 0; x < count; ++x) black[size_t(x)] = uint32_t(alpha[size_t(x)]) << 24;
+        ComposeRow(reinterpret_cast<uint8_t*>(expected.data()), reinterpret_cast<const uint8_t*>(black.data()), count,
+                   {.Alpha = opacity, .Premultiplied = true});
+      }
+      TSimdLevelLimit limit(level);
+      ComposeShadowRow(alpha.data(), reinterpret_cast<uint8_t*>(pixels.data()), count, opacity);
+      ASSERT_EQ(pixels, expected) << SimdLevelName(level) << " round " << round;
     }
   }
 }
