@@ -2,9 +2,10 @@
 // The pixel work of drawing text with a device onto pixels whose alpha the
 // device would destroy, done in memory on the pixels themselves: the area
 // is saved and made white, the device draws the text in black, and what it
-// drew becomes the text premultiplied in its colour (and the shadow's
-// shape: every pixel it touched) while the area gets its pixels back; the
-// blurred shadow and the text are then composed over it.
+// drew becomes the text premultiplied in its colour, composed over the
+// saved pixels as the area gets them back. A shadow's shape (every pixel
+// the device touched) is taken first and, blurred, composed onto the saved
+// pixels before the text.
 
 #include <cstdint>
 
