@@ -8,9 +8,12 @@
 // whose pixels are transparent (what a control's paint buffer holds before
 // its text). For each: microseconds per call of both, their ratio (above
 // 1.0: slower than the platform), heap allocations per redirected call, and
-// the share of the call taken by the engine's own pixel work (coverage
-// kernel, blur, composition; in all and each), measured by running that
-// work alone on the area the engine works on, as the platform draws it.
+// the share of the call taken by the engine's own pixel work (saving the
+// area, taking the drawn text, the shadow's blur and composition, the
+// text's composition; in all and each), measured by running that work alone
+// on the area the engine works on, as the platform draws it. For scale, the
+// area's size and the share of one plain copy of its pixels: saving,
+// whitening and putting it back take at least three such passes.
 
 #include <algorithm>
 #include <cstdint>
@@ -23,8 +26,8 @@
 #include "bench/harness.h"
 #include "engine/engine_startup.h"
 #include "engine/image/picture/image_dc_registry_win.h"
-#include "engine/image/picture/scratch_images_win.h"
-#include "engine/image/pixels/text_coverage.h"
+#include "engine/image/picture/device_surface_win.h"
+#include "engine/image/pixels/text_on_pixels.h"
 #include "engine/style/redirection/redirection_table_win.h"
 #include "engine/style/redirection/text_area.h"
 #include "engine/style/redirection/text_replacements_win.h"
@@ -62,17 +65,23 @@ HFONT MakeFont(const TCase& c, bool antialiased) {
   return CreateFontIndirectW(&font);
 }
 
-// The engine's pixel work for one call, alone: the coverage kernel and the
-// composition of the text's area, and with a shadow its blur and composition.
+// The engine's pixel work for one call, alone, as it does it on the
+// surface's reached pixels: saving and whitening the area, taking what the
+// platform drew there (without a shadow the text is composed over the saved
+// pixels as it is taken, all of which counts as taking; with one, taking is
+// the shape's, then the shadow is blurred and composed, then the text).
 struct TPixelWork {
-  double Kernel = 0, Blur = 0, Compose = 0;  // seconds per call
-  double Total() const { return Kernel + Blur + Compose; }
+  double Take = 0, Shadow = 0, Compose = 0;  // seconds per call
+  double Copy = 0;  // one plain copy of the area's pixels, for scale
+  int32_t Width = 0, Height = 0;  // the area's
+  double Total() const { return Take + Shadow + Compose; }
 };
 
 TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
+  const auto platform_draw_text =
+      reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW));
   RECT measured = c.Rect;
-  reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW))(
-      dc, c.Text, -1, &measured, c.Format | DT_CALCRECT);
+  platform_draw_text(dc, c.Text, -1, &measured, (c.Format & ~UINT(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   // Placed as DrawText places it, widened and clipped to the rectangle as the engine does.
@@ -83,23 +92,19 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
       PlaceFormattedText(rect, measured.right - measured.left, measured.bottom - measured.top, across, down);
   const TTextRect area =
       Intersect(WidenTextArea(box, metrics.tmAveCharWidth, metrics.tmExternalLeading, {0, 0, 400, 100}), rect);
-  TPngImagePtr work = AcquireScratch32({.Width = area.Width(), .Height = area.Height()});
-  TPngImagePtr blurred = AcquireScratch32({.Width = area.Width(), .Height = area.Height()});
-  const TPixelView view{work->Picture().PixelLine(0), area.Width(), area.Height(),
-                        ptrdiff_t(work->Picture().BytesPerRow()), TPixelLayout::Bgra32};
-  // The area as the engine finds it after the platform drew the text in
-  // black on white; it is put back before each conversion, and the time of
-  // putting it back is taken off.
-  HDC work_dc = work->DeviceContext();
-  HGDIOBJ old_font = SelectObject(work_dc, GetCurrentObject(dc, OBJ_FONT));
-  PatBlt(work_dc, 0, 0, area.Width(), area.Height(), WHITENESS);
-  SetBkMode(work_dc, TRANSPARENT);
-  SetTextColor(work_dc, 0);
+  TDeviceBits bits;
+  if (!ReachDeviceBits(dc, bits)) return {};
+  const TPixelView view{bits.View.Row(area.Top) + 4 * size_t(area.Left), area.Width(), area.Height(),
+                        bits.View.Stride, TPixelLayout::Bgra32};
+  TTextPixelWork work(area.Width(), area.Height());
+  // The area as the platform leaves it, drawn in black on white; it is put
+  // back before each taking, and the time of putting it back is taken off.
+  work.SaveAndWhiten(view);
+  const COLORREF color = GetTextColor(dc);
+  SetTextColor(dc, 0);
   RECT at = c.Rect;
-  OffsetRect(&at, -area.Left, -area.Top);
-  reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW))(work_dc, c.Text, -1, &at,
-                                                                                            c.Format);
-  SelectObject(work_dc, old_font);
+  platform_draw_text(dc, c.Text, -1, &at, c.Format);
+  SetTextColor(dc, color);
   GdiFlush();
   const size_t row_bytes = size_t(area.Width()) * 4;
   std::vector<uint8_t> drawn(row_bytes * size_t(area.Height()));
@@ -107,8 +112,6 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   const auto put_back = [&] {
     for (int32_t y = 0; y < area.Height(); ++y) std::memcpy(view.Row(y), &drawn[row_bytes * size_t(y)], row_bytes);
   };
-  work->SetAlphaMode(TPngAlphaMode::Premultiplied);
-  blurred->SetAlphaMode(TPngAlphaMode::Premultiplied);
   const auto per_call = [](auto&& work_once) {
     return bench::BestSeconds(
                [&] {
@@ -120,39 +123,30 @@ TPixelWork PixelWork(HDC dc, const TCase& c, bool shadow, bool antialiased) {
   };
   TPixelWork result;
   const double putting_back = per_call(put_back);
-  TPixelBounds b;
-  result.Kernel = std::max(per_call([&] {
-                             put_back();
-                             b = BlackTextToPremultiplied(view, 0x202020, 255, antialiased);
-                           }) - putting_back,
-                           0.0);
-  if (b.Empty()) return result;
-  // As the engine does: only the covered part is composed, and for the
-  // shadow only the part the blur spreads it over.
-  const TPixelBounds spread{std::max(b.Left - 3, 0), std::max(b.Top - 3, 0), std::min(b.Right + 3, area.Width()),
-                            std::min(b.Bottom + 3, area.Height())};
-  const int32_t sw = spread.Right - spread.Left, sh = spread.Bottom - spread.Top;
-  if (shadow) {
-    // The shadow's shape as the engine makes it: opaque black where the
-    // platform's text touched a pixel (alpha 0 there), transparent elsewhere.
-    const TPixelView shape{blurred->Picture().PixelLine(0), area.Width(), area.Height(),
-                           ptrdiff_t(blurred->Picture().BytesPerRow()), TPixelLayout::Bgra32};
-    for (int32_t y = 0; y < area.Height(); ++y)
-      for (int32_t x = 0; x < area.Width(); ++x) {
-        const uint8_t touched = drawn[row_bytes * size_t(y) + 4 * size_t(x) + 3] == 0 ? 255 : 0;
-        const uint8_t pixel[4] = {0, 0, 0, touched};
-        std::memcpy(shape.Row(y) + 4 * size_t(x), pixel, 4);
-      }
-    result.Blur = per_call([&] { blurred->Blur(2, sw, spread.Top, spread.Left, sh); });
+  result.Copy = putting_back;
+  result.Width = area.Width();
+  result.Height = area.Height();
+  const double saving = per_call([&] { work.SaveAndWhiten(view); });
+  if (!shadow) {
+    // Taken and composed row by row, as the engine does without a shadow.
+    result.Take = saving + std::max(per_call([&] {
+                                      put_back();
+                                      work.TakeDrawnAndCompose(view, 0x202020, 255, antialiased);
+                                    }) - putting_back,
+                                    0.0);
+    return result;
   }
-  result.Compose = per_call([&] {
-    if (shadow) {
-      blurred->DrawEx(dc, area.Left + spread.Left, 0, psfDefault, false, 255, sh, sw, spread.Top, spread.Left, sh, sw,
-                      area.Top + spread.Top + 1);
-    }
-    work->DrawEx(dc, area.Left + b.Left, 0, psfDefault, false, 255, b.Bottom - b.Top, b.Right - b.Left, b.Top, b.Left,
-                 b.Bottom - b.Top, b.Right - b.Left, area.Top + b.Top);
-  });
+  // With a shadow: the shape taken, the shadow blurred and composed onto
+  // the saved pixels, then the text composed over them as it is taken.
+  put_back();
+  const TPixelBounds shape = work.TakeShape(view);
+  result.Take = saving + per_call([&] { work.TakeShape(view); });
+  result.Shadow = per_call([&] { work.ComposeShadow(view, view.Height + 1, shape, 255, true); });
+  result.Compose = std::max(per_call([&] {
+                              put_back();
+                              work.TakeDrawnAndCompose(view, 0x202020, 255, antialiased);
+                            }) - putting_back,
+                            0.0);
   return result;
 }
 
@@ -165,8 +159,8 @@ void Run() {
   const auto platform_draw_text = reinterpret_cast<decltype(&::DrawTextW)>(PlatformAddress(TRedirectedFunction::DrawTextW));
   std::printf("\nDrawTextW redirected against the platform's, %d calls per run, onto a transparent 32-bit surface\n",
               kCalls);
-  std::printf("%-40s %9s %9s %7s %11s %10s %22s\n", "case", "platform", "engine", "ratio", "allocs/call",
-              "pixel work", "kernel/blur/compose");
+  std::printf("%-40s %9s %9s %7s %11s %10s %22s %8s %9s\n", "case", "platform", "engine", "ratio", "allocs/call",
+              "pixel work", "take/shadow/text", "area", "one copy");
   std::printf("%-40s %9s %9s\n", "", "us", "us");
   TSurface surface(400, 100);
   for (const TCase& c : cases) {
@@ -191,7 +185,7 @@ void Run() {
           GdiFlush();
         };
         surface.Clear();
-        engine();  // warms the scratch pool
+        engine();  // warms the kept working memory
         const int64_t before = AllocationCount();
         engine();
         const double allocations = double(AllocationCount() - before) / kCalls;
@@ -200,9 +194,11 @@ void Run() {
         const TPixelWork pixel_work = PixelWork(surface.dc(), c, shadow, antialiased);
         const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
                                  (shadow ? ", shadow" : "");
-        std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%%\n", name.c_str(), reference * 1e6,
-                    ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
-                    100.0 * pixel_work.Kernel / ours, 100.0 * pixel_work.Blur / ours, 100.0 * pixel_work.Compose / ours);
+        const std::string area = std::to_string(pixel_work.Width) + "x" + std::to_string(pixel_work.Height);
+        std::printf("%-40s %9.1f %9.1f %7.2f %11.1f %9.0f%% %8.0f%%/%.0f%%/%.0f%% %8s %8.0f%%\n", name.c_str(),
+                    reference * 1e6, ours * 1e6, ours / reference, allocations, 100.0 * pixel_work.Total() / ours,
+                    100.0 * pixel_work.Take / ours, 100.0 * pixel_work.Shadow / ours,
+                    100.0 * pixel_work.Compose / ours, area.c_str(), 100.0 * pixel_work.Copy / ours);
         SelectObject(surface.dc(), old_font);
         DeleteObject(font);
       }

@@ -84,6 +84,19 @@ RD_TARGET_AVX2 inline __m256i CmpeqEpi32(__m256i a, __m256i b) { return _mm256_c
 RD_TARGET_AVX2 inline bool AllSet(__m256i mask) { return _mm256_movemask_epi8(mask) == -1; }
 RD_TARGET_AVX2 inline __m256i MaddEpi16(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
 RD_TARGET_AVX2 inline __m256i AddEpi32(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
+// Shifts of each 16- or 32-bit lane by N bits.
+template <int N>
+RD_TARGET_SSE2 inline __m128i SrliEpi16(__m128i v) { return _mm_srli_epi16(v, N); }
+template <int N>
+RD_TARGET_SSE2 inline __m128i SrliEpi32(__m128i v) { return _mm_srli_epi32(v, N); }
+template <int N>
+RD_TARGET_SSE2 inline __m128i SlliEpi32(__m128i v) { return _mm_slli_epi32(v, N); }
+template <int N>
+RD_TARGET_AVX2 inline __m256i SrliEpi16(__m256i v) { return _mm256_srli_epi16(v, N); }
+template <int N>
+RD_TARGET_AVX2 inline __m256i SrliEpi32(__m256i v) { return _mm256_srli_epi32(v, N); }
+template <int N>
+RD_TARGET_AVX2 inline __m256i SlliEpi32(__m256i v) { return _mm256_slli_epi32(v, N); }
 
 // 128-bit only: the byte and 16-bit operations of the codec kernels.
 RD_TARGET_SSE2 inline __m128i Set1Epi8(int8_t v) { return _mm_set1_epi8(v); }

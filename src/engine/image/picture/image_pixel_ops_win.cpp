@@ -1,7 +1,6 @@
 #include "engine/image/picture/image_pixel_ops_win.h"
 
 #include "engine/image/pixels/blur.h"
-#include "engine/image/pixels/vector_level.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ bool ConvertPixels(TPngImage& dest, int32_t dest_x, int32_t dest_y, TPngImage& s
 void TPngImage::Blur(int32_t passes, int32_t width, int32_t top, int32_t left, int32_t height) {
   if (Empty()) return;
   picture_.EnsureDecoded();
-  const bool gaussian = passes != 0 && ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2);
+  const bool gaussian = passes != 0 && ProcessorBlurKernel() == TBlurKernel::Gaussian;
   // The Gaussian works on 32-bit pixels, the 3 x 3 kernel on 24 or 32, both
   // in memory (a device bitmap's are converted too).
   const int bits = picture_.Header()->LayoutBits();

@@ -19,6 +19,7 @@
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/convert.h"
 #include "engine/image/pixels/device_copy.h"
+#include "engine/image/pixels/kept_block.h"
 #include "engine/image/pixels/pixel_tables.h"
 #include "engine/image/png/png_errors.h"
 
@@ -58,41 +59,16 @@ TPixelView ScratchView(TPngImage& scratch, int32_t width, int32_t height) {
 // cannot be had.
 class TWindowBuffer {
  public:
-  explicit TWindowBuffer(size_t bytes) {
-    constexpr size_t kKeptBytes = 256 * 1024;
-    // One thread-local object: each is looked up apart on every draw.
-    struct TKept {
-      std::unique_ptr<uint8_t[]> Block;
-      size_t Size = 0;
-      bool InUse = false;
-    };
-    thread_local TKept kept;
-    if (bytes <= kKeptBytes && !kept.InUse) {
-      if (kept.Size < bytes) {
-        kept.Block.reset(new (std::nothrow) uint8_t[bytes]);
-        kept.Size = kept.Block ? bytes : 0;
-      }
-      if (kept.Block) {
-        data_ = kept.Block.get();
-        in_use_ = &kept.InUse;
-        kept.InUse = true;
-        return;
-      }
-    }
-    own_.reset(new (std::nothrow) uint8_t[bytes]);
-    data_ = own_.get();
-  }
-  ~TWindowBuffer() {
-    if (in_use_) *in_use_ = false;
-  }
-  TWindowBuffer(const TWindowBuffer&) = delete;
-  TWindowBuffer& operator=(const TWindowBuffer&) = delete;
-  uint8_t* Data() const { return data_; }
+  explicit TWindowBuffer(size_t bytes) : lease_(Kept(), bytes, kKeptBytes) {}
+  uint8_t* Data() const { return lease_.Data(); }
 
  private:
-  std::unique_ptr<uint8_t[]> own_;
-  uint8_t* data_ = nullptr;
-  bool* in_use_ = nullptr;
+  static constexpr size_t kKeptBytes = 256 * 1024;
+  static TKeptBlock& Kept() {
+    thread_local TKeptBlock kept;
+    return kept;
+  }
+  TBlockLease lease_;
 };
 
 TPictureSource SourceOfView(const TPixelView& view) {

@@ -8,6 +8,7 @@
 
 #include "engine/image/pixels/blur_variants.h"
 #include "engine/image/pixels/pixel_errors.h"
+#include "engine/image/pixels/vector_level.h"
 #include "rtl/simd_target.h"
 #include "rtl/cpu_features.h"
 
@@ -28,8 +29,17 @@ void GaussianRow(const float* ext, float* out, int32_t count, const float* weigh
   GaussianRowPortable(ext, out, count, weights, radius);
 }
 
+bool UseAvx2() {
+#if RD_SIMD_X86
+  return ActiveSimdLevel() >= TSimdLevel::Avx2;
+#else
+  return false;
+#endif
+}
+
 void GaussianRowSingle(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
 #if RD_SIMD_X86
+  if (UseAvx2()) return GaussianRowSingleAvx2(ext, out, count, weights, radius);
   if (UseSse2()) return GaussianRowSingleSse2(ext, out, count, weights, radius);
 #endif
   GaussianRowSinglePortable(ext, out, count, weights, radius);
@@ -37,9 +47,17 @@ void GaussianRowSingle(const float* ext, float* out, int32_t count, const float*
 
 void GaussianColumn(const float* const* taps, uint8_t* out, int32_t floats, const float* weights, int32_t radius) {
 #if RD_SIMD_X86
+  if (UseAvx2()) return GaussianColumnAvx2(taps, out, floats, weights, radius);
   if (UseSse2()) return GaussianColumnSse2(taps, out, floats, weights, radius);
 #endif
   GaussianColumnPortable(taps, out, floats, weights, radius);
+}
+
+void WidenBytes(const uint8_t* from, float* to, int32_t count) {
+#if RD_SIMD_X86
+  if (UseSse2()) return WidenBytesSse2(from, to, count);
+#endif
+  WidenBytesPortable(from, to, count);
 }
 
 struct TRect {
@@ -117,8 +135,11 @@ void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork
 
 // The same sums in the same order as GaussianAllChannels gives the alpha
 // channel, so the result is the same to the bit; rows are padded to whole
-// vectors (the padding repeats the edge and is dropped).
-void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& work) {
+// vectors (the padding repeats the edge and is dropped). The channel is
+// every kStep-th byte from `origin`, the rectangle's top-left one: the
+// alpha of 32-bit pixels (4) or a plane of single bytes (1).
+template <size_t kStep>
+void GaussianOneChannel(uint8_t* origin, ptrdiff_t stride, const TRect& r, TGaussianWork& work) {
   const std::vector<float>& weights = work.Weights;
   const int32_t radius = int32_t(weights.size()) - 1;
   const size_t row_floats = (size_t(r.Width) + 3) & ~size_t(3);
@@ -126,30 +147,49 @@ void GaussianAlphaOnly(const TPixelView& pixels, const TRect& r, TGaussianWork& 
   work.BlurredRows.resize(row_floats * size_t(r.Height));
   ext.resize(row_floats + 2 * size_t(radius));
   work.AlphaRow.resize(row_floats);
+  const size_t width = size_t(r.Width), edge = size_t(radius);
   for (int32_t y = 0; y < r.Height; ++y) {
-    const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
-    for (int32_t k = -radius; k < int32_t(row_floats) + radius; ++k)
-      ext[size_t(k + radius)] = float(row[4 * size_t(std::clamp(k, 0, r.Width - 1)) + 3]);
-    GaussianRowSingle(ext.data() + radius, work.BlurredRows.data() + row_floats * size_t(y), int32_t(row_floats),
+    const uint8_t* row = origin + ptrdiff_t(y) * stride;
+    float* e = ext.data();
+    std::fill(e, e + edge, float(row[0]));
+    if constexpr (kStep == 1) {
+      WidenBytes(row, e + edge, r.Width);
+    } else {
+      for (size_t x = 0; x < width; ++x) e[edge + x] = float(row[kStep * x]);
+    }
+    std::fill(e + edge + width, e + ext.size(), float(row[kStep * (width - 1)]));
+    GaussianRowSingle(e + radius, work.BlurredRows.data() + row_floats * size_t(y), int32_t(row_floats),
                       weights.data(), radius);
   }
   uint8_t* alpha = work.AlphaRow.data();
   GaussianColumns(
       work, r, row_floats, [&](int32_t) { return alpha; },
       [&](int32_t y) {
-        uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
-        for (int32_t x = 0; x < r.Width; ++x) row[4 * size_t(x) + 3] = alpha[x];
+        uint8_t* row = origin + ptrdiff_t(y) * stride;
+        if constexpr (kStep == 1) {
+          std::memcpy(row, alpha, width);
+        } else {
+          for (size_t x = 0; x < width; ++x) row[kStep * x] = alpha[x];
+        }
       });
 }
 
-void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
+// The thread's working memory, its weights made for `passes`.
+TGaussianWork& GaussianWorkFor(int32_t passes) {
   thread_local TGaussianWork work;
   if (work.Passes != passes) {
     work.Weights = GaussianWeights(passes);
     work.Passes = passes;
   }
-  if (ColourlessRect(pixels, r)) GaussianAlphaOnly(pixels, r, work);
-  else GaussianAllChannels(pixels, r, work);
+  return work;
+}
+
+void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
+  TGaussianWork& work = GaussianWorkFor(passes);
+  if (ColourlessRect(pixels, r))
+    GaussianOneChannel<4>(pixels.Row(r.Top) + 4 * size_t(r.Left) + 3, pixels.Stride, r, work);
+  else
+    GaussianAllChannels(pixels, r, work);
   work.TrimLarge();
 }
 
@@ -231,6 +271,27 @@ void BlurPixels(const TPixelView& pixels, const TAlphaPlane& alpha, int32_t left
   }
 }
 
+TBlurKernel ProcessorBlurKernel() {
+  return ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2) ? TBlurKernel::Gaussian : TBlurKernel::Box3x3;
+}
+
+void BlurPlane(const TAlphaPlane& plane, int32_t left, int32_t top, int32_t width, int32_t height, int32_t passes,
+               TBlurKernel kernel) {
+  if (width <= 0 || height <= 0 || passes == 0) return;
+  passes = std::clamp(passes, -kMaxBlurPasses, kMaxBlurPasses);
+  uint8_t* origin = plane.Row(top) + left;
+  if (kernel == TBlurKernel::ByVectorLevel) kernel = UseSse2() ? TBlurKernel::Gaussian : TBlurKernel::Box3x3;
+  if (kernel == TBlurKernel::Box3x3) {
+    for (int32_t n = 0; n < std::abs(passes); ++n)
+      Box3x3Round(width, height,
+                  [&](int32_t x, int32_t y) -> uint8_t& { return origin[ptrdiff_t(y) * plane.Stride + x]; });
+    return;
+  }
+  TGaussianWork& work = GaussianWorkFor(passes);
+  GaussianOneChannel<1>(origin, plane.Stride, {0, 0, width, height}, work);
+  work.TrimLarge();
+}
+
 void GaussianRowPortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
   for (int32_t x = 0; x < count; ++x)
     for (int c = 0; c < 4; ++c) {
@@ -258,4 +319,8 @@ void GaussianColumnPortable(const float* const* taps, uint8_t* out, int32_t floa
     const int32_t v = int32_t(acc + 0.5f);
     out[n] = uint8_t(std::clamp(v, 0, 255));
   }
+}
+
+void WidenBytesPortable(const uint8_t* from, float* to, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) to[x] = float(from[x]);
 }

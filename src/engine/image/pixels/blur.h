@@ -40,6 +40,17 @@ constexpr int32_t kMaxBlurPasses = 1000;
 void BlurPixels(const TPixelView& pixels, const TAlphaPlane& alpha, int32_t left, int32_t top, int32_t width,
                 int32_t height, int32_t passes, TBlurKernel kernel = TBlurKernel::ByVectorLevel);
 
+// The kernel the engine's pictures blur with: the Gaussian when the
+// processor has both SSE and SSE2 (ProcessorVectorLevel), else 3 x 3.
+TBlurKernel ProcessorBlurKernel();
+
+// Blurs (left, top, width, height) of a plane of single bytes, the
+// rectangle inside it and not empty, as BlurPixels blurs that rectangle's
+// alpha when its colour channels are all 0 (a black shadow's shape): the
+// same bytes without the colour channels.
+void BlurPlane(const TAlphaPlane& plane, int32_t left, int32_t top, int32_t width, int32_t height, int32_t passes,
+               TBlurKernel kernel);
+
 // The Gaussian's weights for centre, 1, ..., radius (normalised so that
 // centre + 2 * the others is 1). Without a radius (passes < 0) it starts at
 // round(sigma + 1) and grows until a weight rounds to 0 of 255 against the

@@ -15,6 +15,7 @@ void GaussianRowSse2(const float* ext, float* out, int32_t count, const float* w
 // ext[x + j] are the neighbours; `count` is a multiple of 4.
 void GaussianRowSinglePortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
 void GaussianRowSingleSse2(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
+void GaussianRowSingleAvx2(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
 
 // The same across rows: taps[0] the centre row, taps[2j - 1] and taps[2j]
 // the rows j above and below; writes the bytes round(value) clamped to 255.
@@ -23,3 +24,9 @@ void GaussianColumnPortable(const float* const* taps, uint8_t* out, int32_t floa
                             int32_t radius);
 void GaussianColumnSse2(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
                         int32_t radius);
+void GaussianColumnAvx2(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
+                        int32_t radius);
+
+// Bytes to floats, for the single-channel rows.
+void WidenBytesPortable(const uint8_t* from, float* to, int32_t count);
+void WidenBytesSse2(const uint8_t* from, float* to, int32_t count);

@@ -8,7 +8,9 @@
 #include "engine/image/picture/device_surface_win.h"
 #include "engine/image/picture/raster_ops_win.h"
 #include "engine/image/picture/scratch_images_win.h"
+#include "engine/image/pixels/device_copy.h"
 #include "engine/image/pixels/text_coverage.h"
+#include "engine/image/pixels/text_on_pixels.h"
 #include "engine/style/redirection/alpha_drawing_win.h"
 #include "engine/style/redirection/platform_forward_win.h"
 #include "engine/style/redirection/redirection_table_win.h"
@@ -24,11 +26,11 @@ constexpr COLORREF kNoColor = COLORREF(clNone);
 constexpr UINT kEllipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
 // How far below its rectangle text is shortened where nothing of it shows.
 constexpr LONG kOffDevice = 10000;
-// The shadow's blur (passes) and how far it spreads a shape: the Gaussian's
-// radius is its passes, and the 3 x 3 fallback spreads one pixel per pass;
-// one pixel more keeps the blurred rectangle's edge transparent.
-constexpr int32_t kShadowBlur = 2;
-constexpr int32_t kShadowSpread = kShadowBlur + 1;
+
+// Whether text goes onto a DIB section's reached pixels where it can, and
+// how many texts this thread drew there.
+bool g_on_reached_pixels = true;
+thread_local uint64_t t_texts_on_reached_pixels = 0;
 
 BOOL CopyPixels(HDC to, int32_t to_x, int32_t to_y, int32_t width, int32_t height, HDC from, int32_t from_x,
                 int32_t from_y) {
@@ -52,14 +54,15 @@ bool FontAntialiased(HDC dc) {
          font.lfQuality == ANTIALIASED_QUALITY;
 }
 
-// The colours and background mode of a DC, put back at the end of a scope.
+// The colours and background mode of a DC, put back at the end of a scope
+// (those that changed: reading them costs less than setting them).
 struct TSavedTextColors {
   explicit TSavedTextColors(HDC dc)
       : Dc(dc), Text(GetTextColor(dc)), Background(GetBkColor(dc)), Mode(GetBkMode(dc)) {}
   ~TSavedTextColors() {
-    SetTextColor(Dc, Text);
-    SetBkColor(Dc, Background);
-    SetBkMode(Dc, Mode);
+    if (GetTextColor(Dc) != Text) SetTextColor(Dc, Text);
+    if (GetBkColor(Dc) != Background) SetBkColor(Dc, Background);
+    if (GetBkMode(Dc) != Mode) SetBkMode(Dc, Mode);
   }
   TSavedTextColors(const TSavedTextColors&) = delete;
   TSavedTextColors& operator=(const TSavedTextColors&) = delete;
@@ -188,21 +191,136 @@ void DrawShadow(TTextCall& call, const TTextRect& area, uint8_t alpha, bool plat
   SaveArea(dc, area, shadow.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
-  // Only the shape and what the blur spreads it over is blurred and composed.
   const TPixelBounds shape = AlphaBounds(shadow.View(area));
   if (shape.Empty()) return;
-  const TPixelBounds spread{std::max(shape.Left - kShadowSpread, 0), std::max(shape.Top - kShadowSpread, 0),
-                            std::min(shape.Right + kShadowSpread, area.Width()),
-                            std::min(shape.Bottom + kShadowSpread, area.Height())};
+  // Only the shape and what the blur spreads it over is blurred and composed.
+  const TPixelBounds spread = ShadowSpread(shape, area.Width(), area.Height());
   shadow.Image->Blur(kShadowBlur, spread.Right - spread.Left, spread.Top, spread.Left, spread.Bottom - spread.Top);
   shadow.Compose(dc, area, spread, 1, alpha);
+}
+
+// ---- Text on the reached pixels of a 32-bit DIB section -------------------------------
+//
+// The same steps as through scratch images, without their device copies: the
+// area's pixels are saved and put back in memory, and one platform draw in
+// black on white serves the text and its shadow, whose shape is every pixel
+// the platform touched (it clears the alpha of each), whatever colour it
+// drew there.
+
+// The call through the platform; a repeated one leaves the caller's text and
+// the current position alone (and its result is not the call's).
+int DrawThrough(TTextCall& call, bool repeated) {
+  if (!repeated) return call.Draw(false);
+  TSavedPosition position(call.Dc);
+  call.Draw(true);
+  return 0;
+}
+
+// The platform draws on white over `area`; `take` takes the text into the
+// work, and the area has its pixels back.
+template <class Take>
+int DrawOnWhite(TTextCall& call, const TPixelView& area, TTextPixelWork& work, bool repeated, bool platform_background,
+                Take&& take) {
+  work.SaveAndWhiten(area);
+  if (!platform_background) SetTextColor(call.Dc, 0);
+  const int result = DrawThrough(call, repeated);
+  GdiFlush();
+  take();
+  return result;
+}
+
+// The platform draws straight onto opaque pixels; the alpha it clears is
+// put back.
+int DrawOverOpaque(TTextCall& call, const TPixelView& area, bool repeated) {
+  const int result = DrawThrough(call, repeated);
+  GdiFlush();
+  FixAlphaAfterGdiPixels(area, 0, 0, area.Width, area.Height, true);
+  return result;
+}
+
+// The text (and its shadow) onto `area`, the DC's colours set for the text.
+int DrawOnPixels(TTextCall& call, const TPixelView& area, int32_t rows, COLORREF text_rgb, uint8_t text_alpha,
+                 bool platform_background) {
+  const bool antialiased = FontAntialiased(call.Dc);
+  // Opaque text that is not antialiased is drawn by the platform itself
+  // where nothing under it is translucent.
+  const bool may_draw_over = !antialiased && text_alpha == 255;
+  const bool over_opaque = may_draw_over && AllOpaque(area);
+  if (over_opaque && !call.Shadow) return DrawOverOpaque(call, area, false);
+  TTextPixelWork work(area.Width, area.Height);
+  if (!work.Valid()) return call.Draw(false);
+  if (over_opaque) {
+    TPixelBounds shape;
+    DrawOnWhite(call, area, work, true, platform_background, [&] {
+      shape = work.TakeShape(area);
+      work.PutBack(area);
+    });
+    work.ComposeShadow(area, rows, shape, text_alpha, false);
+    SetTextColor(call.Dc, text_rgb);
+    return DrawOverOpaque(call, area, false);
+  }
+  if (platform_background) {  // never with a shadow here
+    TPixelBounds text;
+    const int result = DrawOnWhite(call, area, work, false, true, [&] { text = work.TakeOwnColours(area); });
+    work.ComposeText(area, text);
+    return result;
+  }
+  const auto take_and_compose = [&] { work.TakeDrawnAndCompose(area, text_rgb, text_alpha, antialiased); };
+  if (!call.Shadow) return DrawOnWhite(call, area, work, false, false, take_and_compose);
+  // The shadow goes onto the saved pixels while the area still holds the
+  // drawn text, which is then composed over them. A shadow that leaves
+  // nothing translucent lets the platform draw the text itself, as it would
+  // have over such pixels.
+  bool text_over_opaque = false;
+  const int result = DrawOnWhite(call, area, work, false, false, [&] {
+    work.ComposeShadow(area, rows, work.TakeShape(area), text_alpha, true);
+    text_over_opaque = may_draw_over && AllOpaque(work.Saved());
+    if (text_over_opaque) {
+      work.PutBack(area);
+    } else {
+      take_and_compose();
+    }
+  });
+  if (text_over_opaque) {
+    SetTextColor(call.Dc, text_rgb);
+    DrawOverOpaque(call, area, true);
+  }
+  return result;
+}
+
+// Draws on the DC's reached pixels when the area lies whole in a simple
+// visible region of a 32-bit DIB section; false, having done nothing, when
+// it does not.
+bool DrawOnReachedPixels(TTextCall& call, const TTextRect& area, int clip_type, const RECT& clip_box,
+                         COLORREF text_rgb, uint8_t text_alpha, bool platform_background, int& result) {
+  // The shadow of the platform's own cells takes their colours: only the
+  // device copies make it.
+  if (!g_on_reached_pixels || clip_type != SIMPLEREGION || (call.Shadow && platform_background)) return false;
+  TDeviceBits bits;
+  if (!ReachDeviceBits(call.Dc, bits) || bits.View.Layout != TPixelLayout::Bgra32) return false;
+  bits.ClipType = clip_type;
+  bits.ClipBox = clip_box;
+  // The shadow lies one row lower: that row too, where the DC shows it.
+  const RECT reach{area.Left, area.Top, area.Right, area.Bottom + (call.Shadow ? 1 : 0)};
+  bool drawn = false;
+  const bool read = ForEachVisiblePiece(call.Dc, bits, reach, [&](const TPixelView& piece, int32_t left, int32_t top) {
+    if (left != area.Left || top != area.Top || piece.Width != area.Width() || piece.Height < area.Height()) return;
+    TPixelView pixels = piece;
+    pixels.Height = area.Height();
+    result = DrawOnPixels(call, pixels, piece.Height, text_rgb, text_alpha, platform_background);
+    drawn = true;
+    ++t_texts_on_reached_pixels;
+  });
+  return read && drawn;
 }
 
 int DrawTextKeepingAlpha(TTextCall& call) {
   HDC dc = call.Dc;
   TEXTMETRICW metrics{};
   RECT clip_box{};
-  if (!GetTextMetricsW(dc, &metrics) || GetClipBox(dc, &clip_box) == ERROR) return 0;
+  if (!GetTextMetricsW(dc, &metrics)) return 0;
+  const int clip_type = GetClipBox(dc, &clip_box);
+  if (clip_type == ERROR) return 0;
   TTextRect box;
   if (!call.TextBox(metrics, box)) return 0;
   TTextRect area = WidenTextArea(box, metrics.tmAveCharWidth, metrics.tmExternalLeading, FromRect(clip_box));
@@ -213,7 +331,7 @@ int DrawTextKeepingAlpha(TTextCall& call) {
   TSavedTextColors colors(dc);
   const uint8_t text_alpha = colors.Text == kNoColor ? 0 : TextAlpha(colors.Text);
   const COLORREF text_rgb = colors.Text & 0xFFFFFF;
-  SetTextColor(dc, text_rgb);
+  if (text_rgb != colors.Text) SetTextColor(dc, text_rgb);
   // An opaque background and opaque text that is not clipped: the platform
   // draws the text's cells itself. Other backgrounds are laid over the area
   // first, with their alpha, and the text follows in transparent mode.
@@ -232,6 +350,9 @@ int DrawTextKeepingAlpha(TTextCall& call) {
       }
     }
   }
+  int result = 0;
+  if (DrawOnReachedPixels(call, area, clip_type, clip_box, text_rgb, text_alpha, platform_background, result))
+    return result;
   if (call.Shadow) DrawShadow(call, area, text_alpha, platform_background, background);
   SetTextColor(dc, text_rgb);
   SetBkColor(dc, background);
@@ -242,13 +363,13 @@ int DrawTextKeepingAlpha(TTextCall& call) {
   GdiFlush();
   const bool antialiased = FontAntialiased(dc);
   if (!antialiased && text_alpha == 255 && AllOpaque(saved.View(area))) {
-    const int result = call.Draw(false);
+    result = call.Draw(false);
     FixAlphaAfterGdi(dc, area.Left, area.Top, area.Width(), area.Height(), false, true);
     return result;
   }
   WhitenArea(dc, area);
   if (!platform_background) SetTextColor(dc, 0);
-  const int result = call.Draw(false);
+  result = call.Draw(false);
   SaveArea(dc, area, work.Dc);
   RestoreArea(dc, area, saved.Dc);
   GdiFlush();
@@ -282,7 +403,10 @@ class TFormattedTextCall final : public TTextCall {
     RECT measured = *rect_;
     DRAWTEXTPARAMS params = params_ ? *params_ : DRAWTEXTPARAMS{};
     DRAWTEXTPARAMS* params_copy = params_ ? &params : nullptr;
-    const UINT measure = (format_ | DT_CALCRECT) & ~DT_MODIFYSTRING;
+    // The box is placed below by the alignment flags: measured without the
+    // vertical ones, the height is the text's own (Wine's measure otherwise
+    // adds the vertical offset, making the area as high as the rectangle).
+    const UINT measure = (format_ | DT_CALCRECT) & ~UINT(DT_MODIFYSTRING | DT_VCENTER | DT_BOTTOM);
     if (!Call(text_, count_, &measured, measure, params_copy)) return false;
     if ((format_ & kEllipses) && (format_ & DT_WORDBREAK)) {
       // Wrapped lines depend on the shortened text: the platform shortens a
@@ -424,6 +548,9 @@ BOOL LineText(HDC dc, int x, int y, UINT options, const RECT* rect, const wchar_
 }
 
 }  // namespace
+
+void SetTextOnReachedPixels(bool allowed) { g_on_reached_pixels = allowed; }
+uint64_t TextsOnReachedPixels() { return t_texts_on_reached_pixels; }
 
 int WINAPI RedirectedDrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   // Without DT_MODIFYSTRING the platform does not write into the text.

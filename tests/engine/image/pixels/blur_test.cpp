@@ -1,4 +1,5 @@
 #include "engine/image/pixels/blur.h"
+#include "engine/image/pixels/vector_level.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,49 @@ TEST(Blur, GaussianOfABlackShapeEqualsTheAlphaOfAGreyOne) {
         }
     }
   }
+}
+
+// A shadow's shape in a plane of single bytes blurs to the same bytes as
+// the alpha of the same shape in black 32-bit pixels, by either kernel, at
+// every level, for rectangles inside a wider plane.
+TEST(Blur, PlaneEqualsTheAlphaOfBlackPixels) {
+  TByteSource random(79);
+  std::vector<TSimdLevel> levels = FastLevels();
+  levels.push_back(TSimdLevel::Scalar);
+  for (TSimdLevel level : levels) {
+    TSimdLevelLimit limit(level);
+    for (int round = 0; round < 40; ++round) {
+      const int32_t width = 1 + random.Below(45), height = 1 + random.Below(30);
+      const int32_t stride = width + random.Below(9);
+      TGuardedPicture black(width, height, TPixelLayout::Bgra32, 0);
+      std::vector<uint8_t> plane(size_t(stride) * size_t(height), 0x5A);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+          const uint8_t a = uint8_t(random.Below(3) ? 0 : random.Below(2) ? 255 : random.Below(256));
+          uint8_t* b = black.View.Row(y) + 4 * x;
+          b[0] = b[1] = b[2] = 0;
+          b[3] = plane[size_t(y) * size_t(stride) + size_t(x)] = a;
+        }
+      const int32_t left = random.Below(width), top = random.Below(height);
+      const int32_t w = 1 + random.Below(width - left), h = 1 + random.Below(height - top);
+      const int32_t passes = 1 + random.Below(4);
+      const TBlurKernel kernel = random.Below(2) ? TBlurKernel::Gaussian : TBlurKernel::Box3x3;
+      BlurPixels(black.View, {}, left, top, w, h, passes, kernel);
+      BlurPlane({plane.data(), stride}, left, top, w, h, passes, kernel);
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < stride; ++x) {
+          const uint8_t got = plane[size_t(y) * size_t(stride) + size_t(x)];
+          if (x >= width) {
+            ASSERT_EQ(got, 0x5A) << "beyond the pixels";
+            continue;
+          }
+          ASSERT_EQ(got, black.View.Row(y)[4 * x + 3])
+              << SimdLevelName(level) << " round " << round << " at " << x << ", " << y;
+        }
+    }
+  }
+  const bool both = ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2);
+  EXPECT_EQ(ProcessorBlurKernel(), both ? TBlurKernel::Gaussian : TBlurKernel::Box3x3);
 }
 
 TEST(Blur, KernelChoiceAndErrors) {

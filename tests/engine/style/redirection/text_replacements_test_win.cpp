@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_startup.h"
@@ -21,7 +22,9 @@
 #include "engine/image/picture/png_image_win.h"
 #include "engine/image/picture/scratch_images_win.h"
 #include "engine/image/pixels/pixel_tables.h"
+#include "engine/image/pixels/text_on_pixels.h"
 #include "engine/style/redirection/redirection_table_win.h"
+#include "vcl/colors.h"
 #include "vcl/label.h"
 
 #include "support/dib_surface.h"
@@ -196,6 +199,74 @@ TEST_F(TextRedirection, MeasuringEllipsisAndModifiedTextMatchThePlatform) {
     if (!(c.Format & DT_CALCRECT)) {
       EXPECT_GT(Count(glyphs), 20) << c.Name;
       EXPECT_TRUE(PixelsAre(surface, glyphs, 0xFF000080, 0)) << c.Name;
+    }
+  }
+}
+
+// One line placed by each alignment in a rectangle taller and one shorter
+// than the text, in the label's, the caption's and the title's fonts: the
+// engine's area holds every pixel the platform draws. Where the platform's
+// black on white is not white the engine's text has alpha; without a shadow
+// nowhere else, with one nothing the platform drew itself (alpha 0 with a
+// colour) is left anywhere.
+TEST_F(TextRedirection, AreaHoldsEveryGlyphPixelForEachPlacement) {
+  struct TFont {
+    int32_t Height;
+    int Weight;
+  };
+  const TFont fonts[] = {{13, FW_NORMAL}, {18, FW_BOLD}, {24, FW_NORMAL}};
+  const UINT placements[] = {DT_LEFT | DT_TOP, DT_CENTER | DT_VCENTER, DT_RIGHT | DT_BOTTOM, DT_LEFT | DT_BOTTOM};
+  const RECT rects[] = {{6, 6, 150, 64}, {6, 6, 150, 14}};
+  for (const TFont& f : fonts) {
+    for (const bool antialiased : {false, true}) {
+      LOGFONTW logfont{};
+      logfont.lfHeight = -f.Height;
+      logfont.lfWeight = f.Weight;
+      logfont.lfQuality = antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
+      std::wcscpy(logfont.lfFaceName, L"Tahoma");
+      HFONT font = CreateFontIndirectW(&logfont);
+      for (const UINT placement : placements) {
+        for (const RECT& rect : rects) {
+          for (const UINT shadow : {0u, UINT(kTextShadowFlag)}) {
+            const auto draw = [&](DibSurface& surface, bool platform) {
+              HGDIOBJ old = SelectObject(surface.dc(), font);
+              SetBkMode(surface.dc(), TRANSPARENT);
+              SetTextColor(surface.dc(), 0);
+              RECT r = rect;
+              const UINT format = placement | DT_SINGLELINE;
+              if (platform) PlatformDrawText(surface.dc(), L"Systavo Skin", -1, &r, format);
+              else DrawTextW(surface.dc(), L"Systavo Skin", -1, &r, format | shadow);
+              SelectObject(surface.dc(), old);
+            };
+            DibSurface white(170, 80, 0xFFFFFFFF);
+            draw(white, true);
+            DibSurface transparent(170, 80, 0);
+            AddAlphaPreservingDc(transparent.dc());
+            draw(transparent, false);
+            RemoveAlphaPreservingDc(transparent.dc());
+            const std::string name = std::to_string(f.Height) + (antialiased ? " antialiased" : "") + " placement " +
+                                     std::to_string(placement) + " rect bottom " + std::to_string(rect.bottom) +
+                                     (shadow ? " shadow" : "");
+            int32_t glyphs = 0;
+            for (int32_t y = 0; y < white.height(); ++y)
+              for (int32_t x = 0; x < white.width(); ++x) {
+                const bool glyph = white.Rgb(x, y) != 0xFFFFFF;
+                const uint32_t pixel = transparent.Pixel(x, y);
+                glyphs += glyph;
+                if (glyph) {
+                  ASSERT_NE(pixel >> 24, 0u) << name << " at " << x << "," << y;
+                } else if (!shadow) {
+                  ASSERT_EQ(pixel, 0u) << name << " at " << x << "," << y;
+                }
+                if (pixel >> 24 == 0) {
+                  ASSERT_EQ(pixel, 0u) << name << " drawn outside the area at " << x << "," << y;
+                }
+              }
+            EXPECT_GT(glyphs, 20) << name;
+          }
+        }
+      }
+      DeleteObject(font);
     }
   }
 }
@@ -442,6 +513,209 @@ TEST_F(TextRedirection, LabelOverATransparentSurface) {
       ASSERT_EQ(pixel, surface.Pixel(x, y)) << x << "," << y;
     }
   }
+}
+
+// A 32-bit DIB section of either row order, its pixels filled by a pattern,
+// with Tahoma 13 px of the quality asked for: the scene for comparing the
+// text drawn on reached pixels with the text drawn through scratch images.
+class TSceneSurface {
+ public:
+  TSceneSurface(int32_t width, int32_t height, bool bottom_up, bool antialiased) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottom_up ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc_ = CreateCompatibleDC(nullptr);
+    bits_ = static_cast<uint8_t*>(bits);
+    old_bitmap_ = SelectObject(dc_, bitmap_);
+    LOGFONTW font{};
+    font.lfHeight = -13;
+    font.lfQuality = antialiased ? ANTIALIASED_QUALITY : NONANTIALIASED_QUALITY;
+    std::wcscpy(font.lfFaceName, L"Tahoma");
+    font_ = CreateFontIndirectW(&font);
+    old_font_ = SelectObject(dc_, font_);
+    SetBkMode(dc_, TRANSPARENT);
+    AddAlphaPreservingDc(dc_);
+  }
+  ~TSceneSurface() {
+    RemoveAlphaPreservingDc(dc_);
+    SelectObject(dc_, old_font_);
+    SelectObject(dc_, old_bitmap_);
+    DeleteObject(font_);
+    DeleteDC(dc_);
+    DeleteObject(bitmap_);
+  }
+  TSceneSurface(const TSceneSurface&) = delete;
+  TSceneSurface& operator=(const TSceneSurface&) = delete;
+  HDC dc() const { return dc_; }
+  // Every pixel from `pixel(x, y, index in memory)`, premultiplied as given.
+  template <class Pixel>
+  void Fill(Pixel&& pixel) {
+    GdiFlush();
+    for (int32_t i = 0; i < width_ * height_; ++i) {
+      const uint32_t value = pixel(i % width_, i / width_);
+      std::memcpy(bits_ + 4 * size_t(i), &value, 4);
+    }
+  }
+  std::vector<uint8_t> Bytes() const {
+    GdiFlush();
+    return {bits_, bits_ + 4 * size_t(width_) * size_t(height_)};
+  }
+
+ private:
+  int32_t width_, height_;
+  HBITMAP bitmap_;
+  HDC dc_;
+  uint8_t* bits_;
+  HGDIOBJ old_bitmap_, old_font_ = nullptr;
+  HFONT font_;
+};
+
+TEST_F(TextRedirection, ReachedPixelsGiveTheSameAsScratchImages) {
+  constexpr int32_t kWidth = 120, kHeight = 40;
+  constexpr COLORREF kNoTextColor = COLORREF(clNone);
+  // Backgrounds: premultiplied pixels with alpha varying across the surface,
+  // opaque pixels of varying colour, and transparent ones.
+  const auto translucent = [](int32_t x, int32_t y) {
+    const uint32_t alpha = uint32_t(x * 7 + y * 13) & 0xFF;
+    return alpha << 24 | (alpha / 2) << 16 | (alpha / 3) << 8 | alpha / 5;
+  };
+  const auto opaque = [](int32_t x, int32_t y) {
+    return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 5) << 8 | 0x40;
+  };
+  const auto transparent = [](int32_t, int32_t) { return 0u; };
+  using TFill = uint32_t (*)(int32_t, int32_t);
+  enum class TWay { DrawText, ExtTextOut };
+  struct TCase {
+    const char* Name;
+    TFill Background;
+    COLORREF Color;
+    TWay Way;
+    RECT Rect;
+    UINT Format;  // DrawText's format, or ExtTextOut's options
+    bool BottomUp = false;
+    POINT Viewport{};
+    RECT ClipRect{};          // intersected with the clip region when not empty
+    bool ComplexClip = false;  // two clip rectangles: the scratch images draw
+    int BackgroundMode = TRANSPARENT;
+    COLORREF BackgroundColor = 0;
+    bool Reached = true;  // drawn on reached pixels (without the shadow flag)
+  };
+  const TCase cases[] = {
+      {"label on transparent", transparent, RGB(0x20, 0x20, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE},
+      {"text alpha 0x80 on translucent", translucent, 0x80C04020, TWay::DrawText, {4, 4, 116, 26},
+       DT_CENTER | DT_VCENTER | DT_SINGLELINE},
+      {"on opaque pixels", opaque, RGB(0xF0, 0xE0, 0x10), TWay::DrawText, {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE},
+      {"no text colour", translucent, kNoTextColor, TWay::DrawText, {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE},
+      {"cut by its rectangle", translucent, RGB(0x10, 0x80, 0xFF), TWay::DrawText, {6, 3, 40, 14},
+       DT_LEFT | DT_SINGLELINE},
+      {"no clipping", translucent, RGB(0x10, 0x80, 0xFF), TWay::DrawText, {6, 3, 40, 14},
+       DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"partly above and left of the surface", translucent, RGB(0x30, 0x60, 0x90), TWay::DrawText, {-9, -7, 70, 12},
+       DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"partly below and right of the surface", translucent, RGB(0x30, 0x60, 0x90), TWay::DrawText,
+       {80, 30, 200, 50}, DT_LEFT | DT_SINGLELINE | DT_NOCLIP},
+      {"bottom-up rows", translucent, 0xC0103050, TWay::DrawText, {4, 4, 116, 36}, DT_WORDBREAK,
+       /*BottomUp=*/true},
+      {"viewport offset", translucent, RGB(0x90, 0x20, 0x20), TWay::DrawText, {0, 0, 100, 20},
+       DT_LEFT | DT_SINGLELINE, false, {9, 6}},
+      {"clip region one rectangle", translucent, RGB(0x20, 0x90, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE, false, {}, {10, 8, 60, 40}},
+      {"clip region of two rectangles", translucent, RGB(0x20, 0x90, 0x20), TWay::DrawText, {4, 4, 116, 26},
+       DT_LEFT | DT_SINGLELINE, false, {}, {}, true, TRANSPARENT, 0, /*Reached=*/false},
+      {"opaque mode, the platform's cells", transparent, RGB(0xFF, 0xFF, 0xFF), TWay::ExtTextOut, {},
+       0, false, {}, {}, false, OPAQUE, RGB(0x00, 0x40, 0x80)},
+      {"opaque mode, translucent background", translucent, RGB(0xFF, 0xFF, 0xFF), TWay::DrawText,
+       {4, 4, 116, 26}, DT_LEFT | DT_SINGLELINE, false, {}, {}, false, OPAQUE, 0x60004080},
+      {"clipped line", translucent, RGB(0x40, 0x40, 0xA0), TWay::ExtTextOut, {8, 6, 50, 18}, ETO_CLIPPED},
+  };
+  for (const TCase& c : cases) {
+    for (const bool antialiased : {false, true}) {
+      for (const UINT shadow : {0u, UINT(kTextShadowFlag)}) {
+        const auto draw = [&](bool reached, std::vector<uint8_t>& bytes) {
+          TSceneSurface surface(kWidth, kHeight, c.BottomUp, antialiased);
+          surface.Fill(c.Background);
+          HDC dc = surface.dc();
+          SetViewportOrgEx(dc, c.Viewport.x, c.Viewport.y, nullptr);
+          if (!IsRectEmpty(&c.ClipRect))
+            IntersectClipRect(dc, c.ClipRect.left, c.ClipRect.top, c.ClipRect.right, c.ClipRect.bottom);
+          if (c.ComplexClip) {
+            HRGN two = CreateRectRgn(0, 0, 30, 40);
+            HRGN second = CreateRectRgn(50, 10, 120, 40);
+            CombineRgn(two, two, second, RGN_OR);
+            SelectClipRgn(dc, two);
+            DeleteObject(second);
+            DeleteObject(two);
+          }
+          SetBkMode(dc, c.BackgroundMode);
+          SetBkColor(dc, c.BackgroundColor);
+          SetTextColor(dc, c.Color);
+          SetTextOnReachedPixels(reached);
+          const uint64_t before = TextsOnReachedPixels();
+          RECT rect = c.Rect;
+          const int result =
+              c.Way == TWay::DrawText
+                  ? DrawTextW(dc, L"Shadow and glyphs", -1, &rect, c.Format | shadow)
+                  : ExtTextOutW(dc, 5, 4, c.Format | shadow, &rect, L"Shadow and glyphs", 17, nullptr);
+          SetTextOnReachedPixels(true);
+          bytes = surface.Bytes();
+          return std::pair(result, TextsOnReachedPixels() - before);
+        };
+        const std::string name = std::string(c.Name) + (antialiased ? ", antialiased" : "") +
+                                 (shadow ? ", shadow" : "");
+        std::vector<uint8_t> reached_bytes, scratch_bytes;
+        const auto [reached_result, reached_count] = draw(true, reached_bytes);
+        const auto [scratch_result, scratch_count] = draw(false, scratch_bytes);
+        const bool platform_cells = c.BackgroundMode == OPAQUE && c.BackgroundColor <= 0xFFFFFF;
+        EXPECT_EQ(reached_count, c.Reached && !(shadow && platform_cells) ? 1u : 0u) << name;
+        EXPECT_EQ(scratch_count, 0u) << name;
+        EXPECT_EQ(reached_result, scratch_result) << name;
+        TSceneSurface untouched(kWidth, kHeight, c.BottomUp, antialiased);
+        untouched.Fill(c.Background);
+        if (c.Color != kNoTextColor) {
+          EXPECT_NE(reached_bytes, untouched.Bytes()) << name << ": nothing drawn";
+        }
+        const auto differs = std::mismatch(reached_bytes.begin(), reached_bytes.end(), scratch_bytes.begin());
+        if (differs.first != reached_bytes.end()) {
+          const size_t at = size_t(differs.first - reached_bytes.begin()) / 4;
+          ADD_FAILURE() << name << ": pixel " << at % kWidth << "," << at / kWidth << " (in memory) differs";
+        }
+      }
+    }
+  }
+}
+
+// A text drawn while an outer drawing holds the thread's kept working
+// memory takes memory of its own: neither disturbs the other.
+TEST_F(TextRedirection, NestedTextDoesNotShareTheKeptWorkingMemory) {
+  const auto draw = [](std::vector<uint8_t>& bytes) {
+    TSceneSurface surface(100, 30, false, true);
+    surface.Fill([](int32_t x, int32_t y) { return uint32_t(x + y) << 24; });
+    SetTextColor(surface.dc(), 0xC0204080);
+    RECT rect{4, 4, 96, 26};
+    const uint64_t before = TextsOnReachedPixels();
+    DrawTextW(surface.dc(), L"Nested", -1, &rect, DT_SINGLELINE | kTextShadowFlag);
+    bytes = surface.Bytes();
+    return TextsOnReachedPixels() - before;
+  };
+  std::vector<uint8_t> alone, nested;
+  ASSERT_EQ(draw(alone), 1u);
+  // The outer work's area: saved and whitened before, put back after.
+  std::vector<uint32_t> outer(8 * 4);
+  for (size_t i = 0; i < outer.size(); ++i) outer[i] = uint32_t(i) * 0x01020304u;
+  const std::vector<uint32_t> original = outer;
+  const TPixelView outer_view{reinterpret_cast<uint8_t*>(outer.data()), 8, 4, 32, TPixelLayout::Bgra32};
+  TTextPixelWork held(8, 4);
+  held.SaveAndWhiten(outer_view);
+  ASSERT_EQ(draw(nested), 1u);
+  held.PutBack(outer_view);
+  EXPECT_EQ(outer, original);
+  EXPECT_EQ(nested, alone);
 }
 
 }  // namespace
