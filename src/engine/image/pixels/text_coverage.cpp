@@ -253,7 +253,7 @@ void ShapeRowPortable(const uint8_t* drawn, uint8_t* shape, int32_t width, TText
 }
 
 void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, const TCoverageSetup& setup) {
-  constexpr TComposeRowSetup kOver{0xFFFFFFFFu, 255, true, false};
+  constexpr TComposeRowSetup kOver{0xFFFFFFFFu, 255, true, false, false};
   for (int32_t x = 0; x < width; ++x, row += 4, saved += 4) {
     const uint32_t pixel = LoadPixel(row);
     std::memcpy(row, saved, 4);
@@ -264,7 +264,7 @@ void CoverageOverRowPortable(uint8_t* row, const uint8_t* saved, int32_t width, 
 }
 
 void ShadowOverRowPortable(const uint8_t* alpha, uint8_t* pixels, int32_t count, uint8_t opacity) {
-  const TComposeRowSetup over{0xFFFFFFFFu, opacity, true, false};
+  const TComposeRowSetup over{0xFFFFFFFFu, opacity, true, false, false};
   for (int32_t x = 0; x < count; ++x) {
     const uint8_t black[4] = {0, 0, 0, alpha[x]};
     ComposeRowPortable(pixels + 4 * size_t(x), black, 1, over);
