@@ -22,13 +22,6 @@ bool UseSse2() {
 #endif
 }
 
-void GaussianRow(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
-#if RD_SIMD_X86
-  if (UseSse2()) return GaussianRowSse2(ext, out, count, weights, radius);
-#endif
-  GaussianRowPortable(ext, out, count, weights, radius);
-}
-
 bool UseAvx2() {
 #if RD_SIMD_X86
   return ActiveSimdLevel() >= TSimdLevel::Avx2;
@@ -37,27 +30,19 @@ bool UseAvx2() {
 #endif
 }
 
-void GaussianRowSingle(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
-#if RD_SIMD_X86
-  if (UseAvx2()) return GaussianRowSingleAvx2(ext, out, count, weights, radius);
-  if (UseSse2()) return GaussianRowSingleSse2(ext, out, count, weights, radius);
-#endif
-  GaussianRowSinglePortable(ext, out, count, weights, radius);
-}
+// The variants one blur runs, chosen once for all its rows.
+struct TGaussianKernels {
+  void (*Row)(const float* ext, float* out, int32_t count, const float* weights, int32_t radius);
+  void (*RowsSingle)(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps);
+  void (*Columns)(const TColumnPass& pass, const TGaussianTaps& taps);
+};
 
-void GaussianColumn(const float* const* taps, uint8_t* out, int32_t floats, const float* weights, int32_t radius) {
+TGaussianKernels GaussianKernels() {
 #if RD_SIMD_X86
-  if (UseAvx2()) return GaussianColumnAvx2(taps, out, floats, weights, radius);
-  if (UseSse2()) return GaussianColumnSse2(taps, out, floats, weights, radius);
+  if (UseAvx2()) return {GaussianRowSse2, GaussianRowsSingleAvx2, GaussianColumnsAvx2};
+  if (UseSse2()) return {GaussianRowSse2, GaussianRowsSingleSse2, GaussianColumnsSse2};
 #endif
-  GaussianColumnPortable(taps, out, floats, weights, radius);
-}
-
-void WidenBytes(const uint8_t* from, float* to, int32_t count) {
-#if RD_SIMD_X86
-  if (UseSse2()) return WidenBytesSse2(from, to, count);
-#endif
-  WidenBytesPortable(from, to, count);
+  return {GaussianRowPortable, GaussianRowsSinglePortable, GaussianColumnsPortable};
 }
 
 struct TRect {
@@ -72,12 +57,20 @@ struct TGaussianWork {
   std::vector<float> Weights;
   std::vector<float> BlurredRows;
   std::vector<float> Ext;
-  std::vector<const float*> Taps;
-  std::vector<uint8_t> AlphaRow;
+  std::vector<uint8_t> Channel;  // the alpha of 32-bit pixels gathered into a plane
 
-  static constexpr size_t kKeptFloats = size_t(1) << 20;
+  TGaussianTaps Taps() const { return {Weights.data(), int32_t(Weights.size()) - 1}; }
+
+  // The vertical pass reads whole vectors: up to 8 floats beyond a row's last value.
+  float* BlurredRowsFor(size_t row_floats, int32_t height) {
+    BlurredRows.resize(row_floats * size_t(height) + 8);
+    return BlurredRows.data();
+  }
+
+  static constexpr size_t kKept = size_t(1) << 20;
   void TrimLarge() {
-    if (BlurredRows.capacity() > kKeptFloats) std::vector<float>().swap(BlurredRows);
+    if (BlurredRows.capacity() > kKept) std::vector<float>().swap(BlurredRows);
+    if (Channel.capacity() > kKept) std::vector<uint8_t>().swap(Channel);
   }
 };
 
@@ -92,86 +85,55 @@ bool ColourlessRect(const TPixelView& pixels, const TRect& r) {
   return true;
 }
 
-// The vertical pass over the rows of blurred floats (`row_floats` apart):
-// row y's bytes go to out(y), then done(y) runs.
-template <class Out, class Done>
-void GaussianColumns(TGaussianWork& work, const TRect& r, size_t row_floats, Out out, Done done) {
-  const std::vector<float>& weights = work.Weights;
-  const int32_t radius = int32_t(weights.size()) - 1;
-  std::vector<const float*>& taps = work.Taps;
-  taps.resize(2 * size_t(radius) + 1);
-  const float* rows = work.BlurredRows.data();
-  const auto row_at = [&](int32_t y) { return rows + row_floats * size_t(std::clamp(y, 0, r.Height - 1)); };
-  for (int32_t y = 0; y < r.Height; ++y) {
-    taps[0] = row_at(y);
-    for (int32_t j = 1; j <= radius; ++j) {
-      taps[2 * size_t(j) - 1] = row_at(y - j);
-      taps[2 * size_t(j)] = row_at(y + j);
-    }
-    GaussianColumn(taps.data(), out(y), int32_t(row_floats), weights.data(), radius);
-    done(y);
-  }
-}
-
-void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork& work) {
-  const std::vector<float>& weights = work.Weights;
-  const int32_t radius = int32_t(weights.size()) - 1;
+void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork& work,
+                         const TGaussianKernels& kernels) {
+  const TGaussianTaps taps = work.Taps();
   const size_t row_floats = 4 * size_t(r.Width);
   std::vector<float>& ext = work.Ext;
-  work.BlurredRows.resize(row_floats * size_t(r.Height));
-  ext.resize(4 * (size_t(r.Width) + 2 * size_t(radius)));
+  float* rows = work.BlurredRowsFor(row_floats, r.Height);
+  ext.resize(4 * (size_t(r.Width) + 2 * size_t(taps.Radius)));
   for (int32_t y = 0; y < r.Height; ++y) {
     const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
-    for (int32_t k = -radius; k < r.Width + radius; ++k) {
+    for (int32_t k = -taps.Radius; k < r.Width + taps.Radius; ++k) {
       const uint8_t* p = row + 4 * size_t(std::clamp(k, 0, r.Width - 1));
-      for (int c = 0; c < 4; ++c) ext[4 * size_t(k + radius) + size_t(c)] = float(p[c]);
+      for (int c = 0; c < 4; ++c) ext[4 * size_t(k + taps.Radius) + size_t(c)] = float(p[c]);
     }
-    GaussianRow(ext.data() + 4 * size_t(radius), work.BlurredRows.data() + row_floats * size_t(y), r.Width,
-                weights.data(), radius);
+    kernels.Row(ext.data() + 4 * size_t(taps.Radius), rows + row_floats * size_t(y), r.Width, taps.Weights,
+                taps.Radius);
   }
-  GaussianColumns(
-      work, r, row_floats, [&](int32_t y) { return pixels.Row(r.Top + y) + 4 * size_t(r.Left); }, [](int32_t) {});
+  kernels.Columns({rows, row_floats, int32_t(row_floats), r.Height, pixels.Row(r.Top) + 4 * size_t(r.Left),
+                   pixels.Stride},
+                  taps);
 }
 
-// The same sums in the same order as GaussianAllChannels gives the alpha
-// channel, so the result is the same to the bit; rows are padded to whole
-// vectors (the padding repeats the edge and is dropped). The channel is
-// every kStep-th byte from `origin`, the rectangle's top-left one: the
-// alpha of 32-bit pixels (4) or a plane of single bytes (1).
-template <size_t kStep>
-void GaussianOneChannel(uint8_t* origin, ptrdiff_t stride, const TRect& r, TGaussianWork& work) {
-  const std::vector<float>& weights = work.Weights;
-  const int32_t radius = int32_t(weights.size()) - 1;
-  const size_t row_floats = (size_t(r.Width) + 3) & ~size_t(3);
-  std::vector<float>& ext = work.Ext;
-  work.BlurredRows.resize(row_floats * size_t(r.Height));
-  ext.resize(row_floats + 2 * size_t(radius));
-  work.AlphaRow.resize(row_floats);
-  const size_t width = size_t(r.Width), edge = size_t(radius);
+// One channel of single bytes, blurred into `out` (which may be `from`
+// itself): the same sums in the same order as GaussianAllChannels gives
+// each channel, so the same bits. Rows are padded to whole vectors (the
+// padding repeats the edge and is dropped).
+void GaussianOneChannel(const TByteRows& from, uint8_t* out, ptrdiff_t out_stride, TGaussianWork& work,
+                        const TGaussianKernels& kernels) {
+  const TGaussianTaps taps = work.Taps();
+  const size_t row_floats = (size_t(from.Width) + 7) & ~size_t(7);
+  float* rows = work.BlurredRowsFor(row_floats, from.Height);
+  work.Ext.resize(row_floats + 2 * size_t(taps.Radius));
+  kernels.RowsSingle(from, {rows, row_floats, work.Ext.data()}, taps);
+  kernels.Columns({rows, row_floats, from.Width, from.Height, out, out_stride}, taps);
+}
+
+// The alpha of 32-bit pixels, gathered into a plane, blurred there and put back.
+void GaussianAlpha(const TPixelView& pixels, const TRect& r, TGaussianWork& work, const TGaussianKernels& kernels) {
+  const size_t width = size_t(r.Width);
+  work.Channel.resize(width * size_t(r.Height));
+  uint8_t* plane = work.Channel.data();
   for (int32_t y = 0; y < r.Height; ++y) {
-    const uint8_t* row = origin + ptrdiff_t(y) * stride;
-    float* e = ext.data();
-    std::fill(e, e + edge, float(row[0]));
-    if constexpr (kStep == 1) {
-      WidenBytes(row, e + edge, r.Width);
-    } else {
-      for (size_t x = 0; x < width; ++x) e[edge + x] = float(row[kStep * x]);
-    }
-    std::fill(e + edge + width, e + ext.size(), float(row[kStep * (width - 1)]));
-    GaussianRowSingle(e + radius, work.BlurredRows.data() + row_floats * size_t(y), int32_t(row_floats),
-                      weights.data(), radius);
+    const uint8_t* p = pixels.Row(r.Top + y) + 4 * size_t(r.Left) + 3;
+    for (size_t x = 0; x < width; ++x) plane[width * size_t(y) + x] = p[4 * x];
   }
-  uint8_t* alpha = work.AlphaRow.data();
-  GaussianColumns(
-      work, r, row_floats, [&](int32_t) { return alpha; },
-      [&](int32_t y) {
-        uint8_t* row = origin + ptrdiff_t(y) * stride;
-        if constexpr (kStep == 1) {
-          std::memcpy(row, alpha, width);
-        } else {
-          for (size_t x = 0; x < width; ++x) row[kStep * x] = alpha[x];
-        }
-      });
+  GaussianOneChannel({plane, ptrdiff_t(width), r.Width, r.Height}, plane, ptrdiff_t(width), work, kernels);
+  for (int32_t y = 0; y < r.Height; ++y) {
+    uint8_t* p = pixels.Row(r.Top + y) + 4 * size_t(r.Left) + 3;
+    for (size_t x = 0; x < width; ++x) p[4 * x] = plane[width * size_t(y) + x];
+  }
 }
 
 // The thread's working memory, its weights made for `passes`.
@@ -186,10 +148,11 @@ TGaussianWork& GaussianWorkFor(int32_t passes) {
 
 void Gaussian(const TPixelView& pixels, const TRect& r, int32_t passes) {
   TGaussianWork& work = GaussianWorkFor(passes);
+  const TGaussianKernels kernels = GaussianKernels();
   if (ColourlessRect(pixels, r))
-    GaussianOneChannel<4>(pixels.Row(r.Top) + 4 * size_t(r.Left) + 3, pixels.Stride, r, work);
+    GaussianAlpha(pixels, r, work, kernels);
   else
-    GaussianAllChannels(pixels, r, work);
+    GaussianAllChannels(pixels, r, work, kernels);
   work.TrimLarge();
 }
 
@@ -288,7 +251,7 @@ void BlurPlane(const TAlphaPlane& plane, int32_t left, int32_t top, int32_t widt
     return;
   }
   TGaussianWork& work = GaussianWorkFor(passes);
-  GaussianOneChannel<1>(origin, plane.Stride, {0, 0, width, height}, work);
+  GaussianOneChannel({origin, plane.Stride, width, height}, origin, plane.Stride, work, GaussianKernels());
   work.TrimLarge();
 }
 
@@ -302,25 +265,31 @@ void GaussianRowPortable(const float* ext, float* out, int32_t count, const floa
     }
 }
 
-void GaussianRowSinglePortable(const float* ext, float* out, int32_t count, const float* weights, int32_t radius) {
-  for (int32_t x = 0; x < count; ++x) {
-    const float* p = ext + x;
-    float acc = p[0] * weights[0];
-    for (int32_t j = 1; j <= radius; ++j) acc = acc + (p[-j] + p[j]) * weights[j];
-    out[x] = acc;
+void GaussianRowsSinglePortable(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
+  const int32_t radius = taps.Radius;
+  for (int32_t y = 0; y < from.Height; ++y) {
+    const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
+    FillRowEdges(row, from.Width, to.Ext, to.RowFloats + 2 * size_t(radius), radius);
+    for (int32_t x = 0; x < from.Width; ++x) to.Ext[radius + x] = float(row[x]);
+    float* out = to.Rows + to.RowFloats * size_t(y);
+    for (size_t x = 0; x < to.RowFloats; ++x) {
+      const float* p = to.Ext + radius + x;
+      float acc = p[0] * taps.Weights[0];
+      for (int32_t j = 1; j <= radius; ++j) acc = acc + (p[-j] + p[j]) * taps.Weights[j];
+      out[x] = acc;
+    }
   }
 }
 
-void GaussianColumnPortable(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
-                            int32_t radius) {
-  for (int32_t n = 0; n < floats; ++n) {
-    float acc = taps[0][n] * weights[0];
-    for (int32_t j = 1; j <= radius; ++j) acc = acc + (taps[2 * j - 1][n] + taps[2 * j][n]) * weights[j];
-    const int32_t v = int32_t(acc + 0.5f);
-    out[n] = uint8_t(std::clamp(v, 0, 255));
+void GaussianColumnsPortable(const TColumnPass& pass, const TGaussianTaps& taps) {
+  const auto row = [&](int32_t y) { return pass.Rows + pass.RowFloats * size_t(std::clamp(y, 0, pass.Height - 1)); };
+  for (int32_t y = 0; y < pass.Height; ++y) {
+    uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
+    for (int32_t n = 0; n < pass.Count; ++n) {
+      float acc = row(y)[n] * taps.Weights[0];
+      for (int32_t j = 1; j <= taps.Radius; ++j) acc = acc + (row(y - j)[n] + row(y + j)[n]) * taps.Weights[j];
+      const int32_t v = int32_t(acc + 0.5f);
+      out[n] = uint8_t(std::clamp(v, 0, 255));
+    }
   }
-}
-
-void WidenBytesPortable(const uint8_t* from, float* to, int32_t count) {
-  for (int32_t x = 0; x < count; ++x) to[x] = float(from[x]);
 }

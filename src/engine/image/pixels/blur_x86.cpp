@@ -23,19 +23,7 @@ RD_TARGET_SSE2 void GaussianRowSse2(const float* ext, float* out, int32_t count,
   }
 }
 
-RD_TARGET_SSE2 void GaussianRowSingleSse2(const float* ext, float* out, int32_t count, const float* weights,
-                                          int32_t radius) {
-  const __m128 centre = _mm_set1_ps(weights[0]);
-  for (int32_t x = 0; x + 4 <= count; x += 4) {
-    const float* p = ext + x;
-    __m128 acc = _mm_mul_ps(_mm_loadu_ps(p), centre);
-    for (int32_t j = 1; j <= radius; ++j) {
-      const __m128 pair = _mm_add_ps(_mm_loadu_ps(p - j), _mm_loadu_ps(p + j));
-      acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(weights[j])));
-    }
-    _mm_storeu_ps(out + x, acc);
-  }
-}
+namespace {
 
 RD_TARGET_SSE2 void WidenBytesSse2(const uint8_t* from, float* to, int32_t count) {
   const __m128i zero = _mm_setzero_si128();
@@ -48,78 +36,144 @@ RD_TARGET_SSE2 void WidenBytesSse2(const uint8_t* from, float* to, int32_t count
     _mm_storeu_ps(to + x + 8, _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)));
     _mm_storeu_ps(to + x + 12, _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)));
   }
-  for (; x + 4 <= count; x += 4) {
-    int32_t four;
-    __builtin_memcpy(&four, from + x, 4);
-    const __m128i bytes = _mm_cvtsi32_si128(four);
-    _mm_storeu_ps(to + x, _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero)));
-  }
-  WidenBytesPortable(from + x, to + x, count - x);
+  for (; x < count; ++x) to[x] = float(from[x]);
 }
 
+// Row y of the pass's rows, the edge rows standing for those beyond.
+RD_ALWAYS_INLINE const float* ClampedRow(const TColumnPass& pass, int32_t y) {
+  return pass.Rows + pass.RowFloats * size_t(y < 0 ? 0 : y >= pass.Height ? pass.Height - 1 : y);
+}
+
+// Four bytes of output for floats n .. n + 3 of row y.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i ColumnBytesSse2(const TColumnPass& pass, const TGaussianTaps& taps,
+                                                          int32_t y, int32_t n) {
+  __m128 acc = _mm_mul_ps(_mm_loadu_ps(ClampedRow(pass, y) + n), _mm_set1_ps(taps.Weights[0]));
+  for (int32_t j = 1; j <= taps.Radius; ++j) {
+    const __m128 pair = _mm_add_ps(_mm_loadu_ps(ClampedRow(pass, y - j) + n), _mm_loadu_ps(ClampedRow(pass, y + j) + n));
+    acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(taps.Weights[j])));
+  }
+  const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+  return _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+}
+
+}  // namespace
+
+RD_TARGET_SSE2 void GaussianRowsSingleSse2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
+  const int32_t radius = taps.Radius;
+  const __m128 centre = _mm_set1_ps(taps.Weights[0]);
+  for (int32_t y = 0; y < from.Height; ++y) {
+    const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
+    FillRowEdges(row, from.Width, to.Ext, to.RowFloats + 2 * size_t(radius), radius);
+    WidenBytesSse2(row, to.Ext + radius, from.Width);
+    float* out = to.Rows + to.RowFloats * size_t(y);
+    for (size_t x = 0; x < to.RowFloats; x += 4) {
+      const float* p = to.Ext + radius + x;
+      __m128 acc = _mm_mul_ps(_mm_loadu_ps(p), centre);
+      for (int32_t j = 1; j <= radius; ++j) {
+        const __m128 pair = _mm_add_ps(_mm_loadu_ps(p - j), _mm_loadu_ps(p + j));
+        acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(taps.Weights[j])));
+      }
+      _mm_storeu_ps(out + x, acc);
+    }
+  }
+}
+
+RD_TARGET_SSE2 void GaussianColumnsSse2(const TColumnPass& pass, const TGaussianTaps& taps) {
+  for (int32_t y = 0; y < pass.Height; ++y) {
+    uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
+    int32_t n = 0;
+    for (; n + 4 <= pass.Count; n += 4) {
+      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass, taps, y, n));
+      __builtin_memcpy(out + n, &four, 4);
+    }
+    if (n < pass.Count) {
+      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass, taps, y, n));
+      __builtin_memcpy(out + n, &four, size_t(pass.Count - n));
+    }
+  }
+}
+
+// The AVX2 passes: eight floats per step by the same products and sums as
+// the SSE2 ones (no fused multiply-add), so the same bits. A radius known
+// at compile time (kRadius, else 0) lets the weights stay in registers.
 namespace {
 
-// Four floats per step from float `first` on.
-RD_TARGET_SSE2 void GaussianColumnFromSse2(const float* const* taps, uint8_t* out, int32_t first, int32_t floats,
-                                           const float* weights, int32_t radius) {
-  const __m128 half = _mm_set1_ps(0.5f);
-  for (int32_t n = first; n + 4 <= floats; n += 4) {
-    __m128 acc = _mm_mul_ps(_mm_loadu_ps(taps[0] + n), _mm_set1_ps(weights[0]));
-    for (int32_t j = 1; j <= radius; ++j) {
-      const __m128 pair = _mm_add_ps(_mm_loadu_ps(taps[2 * j - 1] + n), _mm_loadu_ps(taps[2 * j] + n));
-      acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(weights[j])));
+template <int32_t kRadius>
+RD_TARGET_AVX2 void RowsSingleAvx2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
+  const int32_t radius = kRadius ? kRadius : taps.Radius;
+  const __m256 centre = _mm256_set1_ps(taps.Weights[0]);
+  for (int32_t y = 0; y < from.Height; ++y) {
+    const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
+    float* ext = to.Ext + radius;
+    FillRowEdges(row, from.Width, to.Ext, to.RowFloats + 2 * size_t(radius), radius);
+    int32_t x = 0;
+    for (; x + 8 <= from.Width; x += 8)
+      _mm256_storeu_ps(ext + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)))));
+    for (; x < from.Width; ++x) ext[x] = float(row[x]);
+    float* out = to.Rows + to.RowFloats * size_t(y);
+    for (size_t n = 0; n < to.RowFloats; n += 8) {
+      const float* p = ext + n;
+      __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), centre);
+      for (int32_t j = 1; j <= radius; ++j) {
+        const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(p - j), _mm256_loadu_ps(p + j));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(taps.Weights[j])));
+      }
+      _mm256_storeu_ps(out + n, acc);
     }
-    const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, half));
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
-    const int32_t four = _mm_cvtsi128_si32(bytes);
-    __builtin_memcpy(out + n, &four, 4);
+  }
+}
+
+// Eight bytes of output (the low half) for floats n .. n + 7 of row y.
+template <int32_t kRadius>
+RD_TARGET_AVX2 RD_ALWAYS_INLINE __m128i ColumnBytesAvx2(const TColumnPass& pass, const TGaussianTaps& taps,
+                                                          int32_t y, int32_t n) {
+  const int32_t radius = kRadius ? kRadius : taps.Radius;
+  __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(ClampedRow(pass, y) + n), _mm256_set1_ps(taps.Weights[0]));
+  for (int32_t j = 1; j <= radius; ++j) {
+    const __m256 pair =
+        _mm256_add_ps(_mm256_loadu_ps(ClampedRow(pass, y - j) + n), _mm256_loadu_ps(ClampedRow(pass, y + j) + n));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(taps.Weights[j])));
+  }
+  const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(acc, _mm256_set1_ps(0.5f)));
+  const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return _mm_packus_epi16(words, _mm_setzero_si128());
+}
+
+template <int32_t kRadius>
+RD_TARGET_AVX2 void ColumnsAvx2(const TColumnPass& pass, const TGaussianTaps& taps) {
+  for (int32_t y = 0; y < pass.Height; ++y) {
+    uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
+    int32_t n = 0;
+    for (; n + 8 <= pass.Count; n += 8)
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), ColumnBytesAvx2<kRadius>(pass, taps, y, n));
+    if (n < pass.Count) {
+      alignas(16) uint8_t eight[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(eight), ColumnBytesAvx2<kRadius>(pass, taps, y, n));
+      __builtin_memcpy(out + n, eight, size_t(pass.Count - n));
+    }
   }
 }
 
 }  // namespace
 
-RD_TARGET_SSE2 void GaussianColumnSse2(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
-                                       int32_t radius) {
-  GaussianColumnFromSse2(taps, out, 0, floats, weights, radius);
+// A shadow's blur has radius 2 (and the automatic radius of sigma 1 is 3).
+RD_TARGET_AVX2 void GaussianRowsSingleAvx2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
+  switch (taps.Radius) {
+    case 1: RowsSingleAvx2<1>(from, to, taps); break;
+    case 2: RowsSingleAvx2<2>(from, to, taps); break;
+    case 3: RowsSingleAvx2<3>(from, to, taps); break;
+    default: RowsSingleAvx2<0>(from, to, taps); break;
+  }
 }
 
-// Eight floats per step by the same products and sums as the SSE2 variants
-// (no fused multiply-add), so the same bits; the last four go to SSE2.
-RD_TARGET_AVX2 void GaussianRowSingleAvx2(const float* ext, float* out, int32_t count, const float* weights,
-                                          int32_t radius) {
-  const __m256 centre = _mm256_set1_ps(weights[0]);
-  int32_t x = 0;
-  for (; x + 8 <= count; x += 8) {
-    const float* p = ext + x;
-    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), centre);
-    for (int32_t j = 1; j <= radius; ++j) {
-      const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(p - j), _mm256_loadu_ps(p + j));
-      acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(weights[j])));
-    }
-    _mm256_storeu_ps(out + x, acc);
+RD_TARGET_AVX2 void GaussianColumnsAvx2(const TColumnPass& pass, const TGaussianTaps& taps) {
+  switch (taps.Radius) {
+    case 1: ColumnsAvx2<1>(pass, taps); break;
+    case 2: ColumnsAvx2<2>(pass, taps); break;
+    case 3: ColumnsAvx2<3>(pass, taps); break;
+    default: ColumnsAvx2<0>(pass, taps); break;
   }
-  // The SSE2 code below is not VEX-encoded: with the upper halves of the
-  // registers still set, each of its instructions would pay for them.
-  _mm256_zeroupper();
-  if (x < count) GaussianRowSingleSse2(ext + x, out + x, count - x, weights, radius);
-}
-
-RD_TARGET_AVX2 void GaussianColumnAvx2(const float* const* taps, uint8_t* out, int32_t floats, const float* weights,
-                                       int32_t radius) {
-  const __m256 half = _mm256_set1_ps(0.5f);
-  int32_t n = 0;
-  for (; n + 8 <= floats; n += 8) {
-    __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(taps[0] + n), _mm256_set1_ps(weights[0]));
-    for (int32_t j = 1; j <= radius; ++j) {
-      const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(taps[2 * j - 1] + n), _mm256_loadu_ps(taps[2 * j] + n));
-      acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(weights[j])));
-    }
-    const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(acc, half));
-    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(words, _mm_setzero_si128()));
-  }
-  _mm256_zeroupper();  // as above
-  GaussianColumnFromSse2(taps, out, n, floats, weights, radius);
 }
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <numeric>
@@ -21,6 +22,35 @@ String BlurError(const TPixelView& pixels, int32_t left, int32_t top, int32_t wi
     return e.Message();
   }
   return u"";
+}
+
+// The Gaussian of one channel written out plainly: the rectangle enlarged
+// by the radius with its edge bytes, a horizontal then a vertical pass in
+// single precision, each value's products summed centre first, then the
+// pairs from the nearest out, rounded back to bytes.
+std::vector<uint8_t> PlainGaussian(const std::vector<uint8_t>& channel, int32_t width, int32_t height,
+                                   int32_t passes) {
+  const std::vector<float> w = GaussianWeights(passes);
+  const int32_t radius = int32_t(w.size()) - 1;
+  const auto index = [&](int32_t x, int32_t y) {
+    return size_t(std::clamp(y, 0, height - 1)) * size_t(width) + size_t(std::clamp(x, 0, width - 1));
+  };
+  std::vector<float> across(channel.size());
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      float acc = float(channel[index(x, y)]) * w[0];
+      for (int32_t j = 1; j <= radius; ++j)
+        acc = acc + (float(channel[index(x - j, y)]) + float(channel[index(x + j, y)])) * w[size_t(j)];
+      across[index(x, y)] = acc;
+    }
+  std::vector<uint8_t> out(channel.size());
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      float acc = across[index(x, y)] * w[0];
+      for (int32_t j = 1; j <= radius; ++j) acc = acc + (across[index(x, y - j)] + across[index(x, y + j)]) * w[size_t(j)];
+      out[index(x, y)] = uint8_t(std::clamp(int32_t(acc + 0.5f), 0, 255));
+    }
+  return out;
 }
 
 }  // namespace
@@ -172,6 +202,54 @@ TEST(Blur, PlaneEqualsTheAlphaOfBlackPixels) {
   }
   const bool both = ProcessorVectorLevel() == (kVectorLevelSse | kVectorLevelSse2);
   EXPECT_EQ(ProcessorBlurKernel(), both ? TBlurKernel::Gaussian : TBlurKernel::Box3x3);
+}
+
+// Planes and 32-bit pictures of many sizes and radii, at every level, give
+// each channel the bytes of the plainly written Gaussian; the bytes around
+// the rectangle stay as they were.
+TEST(Blur, GaussianEqualsThePlainSums) {
+  TByteSource random(80);
+  struct TSize {
+    int32_t width, height;
+  };
+  std::vector<TSize> sizes = {{1, 1}, {70, 40}, {1, 23}, {23, 1}, {7, 3}, {8, 8}, {9, 2}, {16, 5}, {17, 4}, {35, 16}};
+  for (int n = 0; n < 30; ++n) sizes.push_back({1 + random.Below(70), 1 + random.Below(40)});
+  for (TSimdLevel level : AllLevels()) {
+    TSimdLevelLimit limit(level);
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      const auto [width, height] = sizes[n];
+      const int32_t passes = n % 3 == 2 ? -1 - random.Below(12) : 1 + random.Below(6);
+      const int32_t margin = random.Below(5), stride = width + 2 * margin;
+      std::vector<uint8_t> plane(size_t(stride) * size_t(height + 2 * margin));
+      random.Fill(plane.data(), plane.size());
+      std::vector<uint8_t> expected = plane, channel(size_t(width) * size_t(height));
+      uint8_t* origin = plane.data() + size_t(margin) * size_t(stride) + size_t(margin);
+      for (int32_t y = 0; y < height; ++y) std::memcpy(&channel[size_t(y) * size_t(width)], origin + y * stride, size_t(width));
+      const std::vector<uint8_t> blurred = PlainGaussian(channel, width, height, passes);
+      for (int32_t y = 0; y < height; ++y)
+        std::memcpy(expected.data() + (origin - plane.data()) + y * stride, &blurred[size_t(y) * size_t(width)], size_t(width));
+      BlurPlane({plane.data(), stride}, margin, margin, width, height, passes, TBlurKernel::Gaussian);
+      ASSERT_EQ(plane, expected) << SimdLevelName(level) << " plane " << width << " x " << height << " passes " << passes;
+
+      // The same channel as each of the four of 32-bit pixels (never all black).
+      TGuardedPicture picture(width, height, TPixelLayout::Bgra32, 4 * random.Below(2));
+      for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+          for (int32_t c = 0; c < 4; ++c)
+            picture.View.Row(y)[4 * x + c] = uint8_t(channel[size_t(y) * size_t(width) + size_t(x)] ^ (c == 0 ? 0 : 0x55 * c));
+      BlurPixels(picture.View, {}, 0, 0, 0, 0, passes, TBlurKernel::Gaussian);
+      for (int32_t c = 0; c < 4; ++c) {
+        std::vector<uint8_t> one(channel.size());
+        for (size_t i = 0; i < one.size(); ++i) one[i] = uint8_t(channel[i] ^ (c == 0 ? 0 : 0x55 * c));
+        const std::vector<uint8_t> want = PlainGaussian(one, width, height, passes);
+        for (int32_t y = 0; y < height; ++y)
+          for (int32_t x = 0; x < width; ++x)
+            ASSERT_EQ(picture.View.Row(y)[4 * x + c], want[size_t(y) * size_t(width) + size_t(x)])
+                << SimdLevelName(level) << " pixels " << width << " x " << height << " passes " << passes << " channel "
+                << c << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(Blur, KernelChoiceAndErrors) {
