@@ -57,6 +57,7 @@ struct TGaussianWork {
   std::vector<float> Weights;
   std::vector<float> BlurredRows;
   std::vector<float> Ext;
+  std::vector<const float*> TapRows;  // the vertical pass's rows for one output row
   std::vector<uint8_t> Channel;  // the alpha of 32-bit pixels gathered into a plane
 
   TGaussianTaps Taps() const { return {Weights.data(), int32_t(Weights.size()) - 1}; }
@@ -65,6 +66,11 @@ struct TGaussianWork {
   float* BlurredRowsFor(size_t row_floats, int32_t height) {
     BlurredRows.resize(row_floats * size_t(height) + 8);
     return BlurredRows.data();
+  }
+
+  TColumnPass ColumnPass(size_t row_floats, int32_t count, int32_t height, uint8_t* out, ptrdiff_t out_stride) {
+    TapRows.resize(Weights.size() * 2 - 1);
+    return {BlurredRows.data(), row_floats, count, height, out, out_stride, TapRows.data()};
   }
 
   static constexpr size_t kKept = size_t(1) << 20;
@@ -101,9 +107,9 @@ void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork
     kernels.Row(ext.data() + 4 * size_t(taps.Radius), rows + row_floats * size_t(y), r.Width, taps.Weights,
                 taps.Radius);
   }
-  kernels.Columns({rows, row_floats, int32_t(row_floats), r.Height, pixels.Row(r.Top) + 4 * size_t(r.Left),
-                   pixels.Stride},
-                  taps);
+  kernels.Columns(
+      work.ColumnPass(row_floats, int32_t(row_floats), r.Height, pixels.Row(r.Top) + 4 * size_t(r.Left), pixels.Stride),
+      taps);
 }
 
 // One channel of single bytes, blurred into `out` (which may be `from`
@@ -115,9 +121,9 @@ void GaussianOneChannel(const TByteRows& from, uint8_t* out, ptrdiff_t out_strid
   const TGaussianTaps taps = work.Taps();
   const size_t row_floats = (size_t(from.Width) + 7) & ~size_t(7);
   float* rows = work.BlurredRowsFor(row_floats, from.Height);
-  work.Ext.resize(row_floats + 2 * size_t(taps.Radius));
+  work.Ext.resize(kExtRows * (row_floats + 2 * size_t(taps.Radius)));
   kernels.RowsSingle(from, {rows, row_floats, work.Ext.data()}, taps);
-  kernels.Columns({rows, row_floats, from.Width, from.Height, out, out_stride}, taps);
+  kernels.Columns(work.ColumnPass(row_floats, from.Width, from.Height, out, out_stride), taps);
 }
 
 // The alpha of 32-bit pixels, gathered into a plane, blurred there and put back.
@@ -282,12 +288,13 @@ void GaussianRowsSinglePortable(const TByteRows& from, const TFloatRows& to, con
 }
 
 void GaussianColumnsPortable(const TColumnPass& pass, const TGaussianTaps& taps) {
-  const auto row = [&](int32_t y) { return pass.Rows + pass.RowFloats * size_t(std::clamp(y, 0, pass.Height - 1)); };
   for (int32_t y = 0; y < pass.Height; ++y) {
+    ColumnTaps(pass, y, taps.Radius, pass.TapRows);
     uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
     for (int32_t n = 0; n < pass.Count; ++n) {
-      float acc = row(y)[n] * taps.Weights[0];
-      for (int32_t j = 1; j <= taps.Radius; ++j) acc = acc + (row(y - j)[n] + row(y + j)[n]) * taps.Weights[j];
+      float acc = pass.TapRows[0][n] * taps.Weights[0];
+      for (int32_t j = 1; j <= taps.Radius; ++j)
+        acc = acc + (pass.TapRows[2 * j - 1][n] + pass.TapRows[2 * j][n]) * taps.Weights[j];
       const int32_t v = int32_t(acc + 0.5f);
       out[n] = uint8_t(std::clamp(v, 0, 255));
     }

@@ -27,13 +27,22 @@ struct TByteRows {
 
 // Where one channel's horizontal pass goes: row y's values at Rows + y *
 // RowFloats (RowFloats, a multiple of 8, of them; those beyond the width
-// repeat nothing useful and are dropped later). Ext is room for one row
-// enlarged: RowFloats + 2 * radius floats.
+// repeat nothing useful and are dropped later). Ext is room for kExtRows
+// rows enlarged: kExtRows * (RowFloats + 2 * radius) floats.
 struct TFloatRows {
   float* Rows;
   size_t RowFloats;
   float* Ext;
 };
+
+// The vector passes widen a row kExtLag rows before they blur it, into a
+// ring of kExtRows enlarged rows: the blur's unaligned loads span the
+// widening's stores, and would wait for them while they are still on their
+// way to the cache.
+constexpr int32_t kExtRows = 4, kExtLag = 3;
+inline float* ExtRow(const TFloatRows& to, int32_t y, int32_t radius) {
+  return to.Ext + size_t(y & (kExtRows - 1)) * (to.RowFloats + 2 * size_t(radius));
+}
 
 // The horizontal pass of one channel: each row widened to floats, enlarged
 // by the radius on both sides with copies of its edge bytes, and blurred as
@@ -46,14 +55,28 @@ void GaussianRowsSingleAvx2(const TByteRows& from, const TFloatRows& to, const T
 // beyond the top and bottom repeating the edge rows: the first `count`
 // values of row y become the bytes round(value) clamped to 0 .. 255 at
 // out + y * out_stride. The rows are readable 8 floats beyond the last
-// row's `count`.
+// row's `count`. TapRows is room for 2 * radius + 1 row pointers.
 struct TColumnPass {
   const float* Rows;
   size_t RowFloats;
   int32_t Count, Height;
   uint8_t* Out;
   ptrdiff_t OutStride;
+  const float** TapRows;
 };
+
+// Row y's rows for the vertical pass: taps[0] row y, taps[2j - 1] and
+// taps[2j] the rows j above and below (the edge rows beyond the top and bottom).
+inline void ColumnTaps(const TColumnPass& pass, int32_t y, int32_t radius, const float** taps) {
+  const auto row = [&](int32_t k) {
+    return pass.Rows + pass.RowFloats * size_t(k < 0 ? 0 : k >= pass.Height ? pass.Height - 1 : k);
+  };
+  taps[0] = row(y);
+  for (int32_t j = 1; j <= radius; ++j) {
+    taps[2 * j - 1] = row(y - j);
+    taps[2 * j] = row(y + j);
+  }
+}
 void GaussianColumnsPortable(const TColumnPass& pass, const TGaussianTaps& taps);
 void GaussianColumnsSse2(const TColumnPass& pass, const TGaussianTaps& taps);
 void GaussianColumnsAvx2(const TColumnPass& pass, const TGaussianTaps& taps);

@@ -39,17 +39,12 @@ RD_TARGET_SSE2 void WidenBytesSse2(const uint8_t* from, float* to, int32_t count
   for (; x < count; ++x) to[x] = float(from[x]);
 }
 
-// Row y of the pass's rows, the edge rows standing for those beyond.
-RD_ALWAYS_INLINE const float* ClampedRow(const TColumnPass& pass, int32_t y) {
-  return pass.Rows + pass.RowFloats * size_t(y < 0 ? 0 : y >= pass.Height ? pass.Height - 1 : y);
-}
-
-// Four bytes of output for floats n .. n + 3 of row y.
-RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i ColumnBytesSse2(const TColumnPass& pass, const TGaussianTaps& taps,
-                                                          int32_t y, int32_t n) {
-  __m128 acc = _mm_mul_ps(_mm_loadu_ps(ClampedRow(pass, y) + n), _mm_set1_ps(taps.Weights[0]));
+// Four bytes of output for floats n .. n + 3 of the row whose taps are given.
+RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i ColumnBytesSse2(const float* const* rows, const TGaussianTaps& taps,
+                                                          int32_t n) {
+  __m128 acc = _mm_mul_ps(_mm_loadu_ps(rows[0] + n), _mm_set1_ps(taps.Weights[0]));
   for (int32_t j = 1; j <= taps.Radius; ++j) {
-    const __m128 pair = _mm_add_ps(_mm_loadu_ps(ClampedRow(pass, y - j) + n), _mm_loadu_ps(ClampedRow(pass, y + j) + n));
+    const __m128 pair = _mm_add_ps(_mm_loadu_ps(rows[2 * j - 1] + n), _mm_loadu_ps(rows[2 * j] + n));
     acc = _mm_add_ps(acc, _mm_mul_ps(pair, _mm_set1_ps(taps.Weights[j])));
   }
   const __m128i v = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
@@ -61,13 +56,18 @@ RD_TARGET_SSE2 RD_ALWAYS_INLINE __m128i ColumnBytesSse2(const TColumnPass& pass,
 RD_TARGET_SSE2 void GaussianRowsSingleSse2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
   const int32_t radius = taps.Radius;
   const __m128 centre = _mm_set1_ps(taps.Weights[0]);
-  for (int32_t y = 0; y < from.Height; ++y) {
-    const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
-    FillRowEdges(row, from.Width, to.Ext, to.RowFloats + 2 * size_t(radius), radius);
-    WidenBytesSse2(row, to.Ext + radius, from.Width);
-    float* out = to.Rows + to.RowFloats * size_t(y);
+  for (int32_t y = 0; y < from.Height + kExtLag; ++y) {
+    if (y < from.Height) {
+      const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
+      float* ext = ExtRow(to, y, radius);
+      FillRowEdges(row, from.Width, ext, to.RowFloats + 2 * size_t(radius), radius);
+      WidenBytesSse2(row, ext + radius, from.Width);
+    }
+    if (y < kExtLag) continue;
+    const float* ext = ExtRow(to, y - kExtLag, radius) + radius;
+    float* out = to.Rows + to.RowFloats * size_t(y - kExtLag);
     for (size_t x = 0; x < to.RowFloats; x += 4) {
-      const float* p = to.Ext + radius + x;
+      const float* p = ext + x;
       __m128 acc = _mm_mul_ps(_mm_loadu_ps(p), centre);
       for (int32_t j = 1; j <= radius; ++j) {
         const __m128 pair = _mm_add_ps(_mm_loadu_ps(p - j), _mm_loadu_ps(p + j));
@@ -80,14 +80,15 @@ RD_TARGET_SSE2 void GaussianRowsSingleSse2(const TByteRows& from, const TFloatRo
 
 RD_TARGET_SSE2 void GaussianColumnsSse2(const TColumnPass& pass, const TGaussianTaps& taps) {
   for (int32_t y = 0; y < pass.Height; ++y) {
+    ColumnTaps(pass, y, taps.Radius, pass.TapRows);
     uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
     int32_t n = 0;
     for (; n + 4 <= pass.Count; n += 4) {
-      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass, taps, y, n));
+      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass.TapRows, taps, n));
       __builtin_memcpy(out + n, &four, 4);
     }
     if (n < pass.Count) {
-      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass, taps, y, n));
+      const int32_t four = _mm_cvtsi128_si32(ColumnBytesSse2(pass.TapRows, taps, n));
       __builtin_memcpy(out + n, &four, size_t(pass.Count - n));
     }
   }
@@ -95,45 +96,64 @@ RD_TARGET_SSE2 void GaussianColumnsSse2(const TColumnPass& pass, const TGaussian
 
 // The AVX2 passes: eight floats per step by the same products and sums as
 // the SSE2 ones (no fused multiply-add), so the same bits. A radius known
-// at compile time (kRadius, else 0) lets the weights stay in registers.
+// at compile time (kRadius, else 0) keeps the weights and rows in registers.
 namespace {
+
+// The weights as vectors: all of them for a known radius, else loaded as used.
+template <int32_t kRadius>
+struct TWeightsAvx2 {
+  __m256 Known[kRadius + 1];
+  const float* Weights;
+
+  RD_TARGET_AVX2 explicit TWeightsAvx2(const float* weights) : Weights(weights) {
+    for (int32_t j = 0; j <= kRadius; ++j) Known[j] = _mm256_set1_ps(weights[j]);
+  }
+  RD_TARGET_AVX2 RD_ALWAYS_INLINE __m256 operator[](int32_t j) const {
+    return kRadius ? Known[j] : _mm256_set1_ps(Weights[j]);
+  }
+};
 
 template <int32_t kRadius>
 RD_TARGET_AVX2 void RowsSingleAvx2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
   const int32_t radius = kRadius ? kRadius : taps.Radius;
-  const __m256 centre = _mm256_set1_ps(taps.Weights[0]);
-  for (int32_t y = 0; y < from.Height; ++y) {
-    const uint8_t* row = from.First + ptrdiff_t(y) * from.Stride;
-    float* ext = to.Ext + radius;
-    FillRowEdges(row, from.Width, to.Ext, to.RowFloats + 2 * size_t(radius), radius);
-    int32_t x = 0;
-    for (; x + 8 <= from.Width; x += 8)
-      _mm256_storeu_ps(ext + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
-                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)))));
-    for (; x < from.Width; ++x) ext[x] = float(row[x]);
-    float* out = to.Rows + to.RowFloats * size_t(y);
-    for (size_t n = 0; n < to.RowFloats; n += 8) {
+  const TWeightsAvx2<kRadius> w(taps.Weights);
+  const TByteRows rows = from;
+  const TFloatRows into = to;
+  for (int32_t y = 0; y < rows.Height + kExtLag; ++y) {
+    if (y < rows.Height) {
+      const uint8_t* row = rows.First + ptrdiff_t(y) * rows.Stride;
+      float* ext = ExtRow(into, y, radius);
+      FillRowEdges(row, rows.Width, ext, into.RowFloats + 2 * size_t(radius), radius);
+      ext += radius;
+      int32_t x = 0;
+      for (; x + 8 <= rows.Width; x += 8)
+        _mm256_storeu_ps(ext + x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(
+                                      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)))));
+      for (; x < rows.Width; ++x) ext[x] = float(row[x]);
+    }
+    if (y < kExtLag) continue;
+    const float* ext = ExtRow(into, y - kExtLag, radius) + radius;
+    float* out = into.Rows + into.RowFloats * size_t(y - kExtLag);
+    for (size_t n = 0; n < into.RowFloats; n += 8) {
       const float* p = ext + n;
-      __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), centre);
+      __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(p), w[0]);
       for (int32_t j = 1; j <= radius; ++j) {
         const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(p - j), _mm256_loadu_ps(p + j));
-        acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(taps.Weights[j])));
+        acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, w[j]));
       }
       _mm256_storeu_ps(out + n, acc);
     }
   }
 }
 
-// Eight bytes of output (the low half) for floats n .. n + 7 of row y.
+// Eight bytes of output (the low half) for floats n .. n + 7 of the row whose taps are given.
 template <int32_t kRadius>
-RD_TARGET_AVX2 RD_ALWAYS_INLINE __m128i ColumnBytesAvx2(const TColumnPass& pass, const TGaussianTaps& taps,
-                                                          int32_t y, int32_t n) {
-  const int32_t radius = kRadius ? kRadius : taps.Radius;
-  __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(ClampedRow(pass, y) + n), _mm256_set1_ps(taps.Weights[0]));
+RD_TARGET_AVX2 RD_ALWAYS_INLINE __m128i ColumnBytesAvx2(const float* const* rows, const TWeightsAvx2<kRadius>& w,
+                                                          int32_t radius, int32_t n) {
+  __m256 acc = _mm256_mul_ps(_mm256_loadu_ps(rows[0] + n), w[0]);
   for (int32_t j = 1; j <= radius; ++j) {
-    const __m256 pair =
-        _mm256_add_ps(_mm256_loadu_ps(ClampedRow(pass, y - j) + n), _mm256_loadu_ps(ClampedRow(pass, y + j) + n));
-    acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, _mm256_set1_ps(taps.Weights[j])));
+    const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(rows[2 * j - 1] + n), _mm256_loadu_ps(rows[2 * j] + n));
+    acc = _mm256_add_ps(acc, _mm256_mul_ps(pair, w[j]));
   }
   const __m256i v = _mm256_cvttps_epi32(_mm256_add_ps(acc, _mm256_set1_ps(0.5f)));
   const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -142,21 +162,26 @@ RD_TARGET_AVX2 RD_ALWAYS_INLINE __m128i ColumnBytesAvx2(const TColumnPass& pass,
 
 template <int32_t kRadius>
 RD_TARGET_AVX2 void ColumnsAvx2(const TColumnPass& pass, const TGaussianTaps& taps) {
-  for (int32_t y = 0; y < pass.Height; ++y) {
-    uint8_t* out = pass.Out + ptrdiff_t(y) * pass.OutStride;
+  const int32_t radius = kRadius ? kRadius : taps.Radius;
+  const TWeightsAvx2<kRadius> w(taps.Weights);
+  const TColumnPass p = pass;
+  const float* known[2 * kRadius + 1];  // a known radius's rows, kept in registers
+  const float** rows = kRadius ? known : p.TapRows;
+  for (int32_t y = 0; y < p.Height; ++y) {
+    ColumnTaps(p, y, radius, rows);
+    uint8_t* out = p.Out + ptrdiff_t(y) * p.OutStride;
     int32_t n = 0;
-    for (; n + 8 <= pass.Count; n += 8)
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), ColumnBytesAvx2<kRadius>(pass, taps, y, n));
-    if (n < pass.Count) {
+    for (; n + 8 <= p.Count; n += 8)
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), ColumnBytesAvx2<kRadius>(rows, w, radius, n));
+    if (n < p.Count) {
       alignas(16) uint8_t eight[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(eight), ColumnBytesAvx2<kRadius>(pass, taps, y, n));
-      __builtin_memcpy(out + n, eight, size_t(pass.Count - n));
+      _mm_store_si128(reinterpret_cast<__m128i*>(eight), ColumnBytesAvx2<kRadius>(rows, w, radius, n));
+      __builtin_memcpy(out + n, eight, size_t(p.Count - n));
     }
   }
 }
 
 }  // namespace
-
 // A shadow's blur has radius 2 (and the automatic radius of sigma 1 is 3).
 RD_TARGET_AVX2 void GaussianRowsSingleAvx2(const TByteRows& from, const TFloatRows& to, const TGaussianTaps& taps) {
   switch (taps.Radius) {
