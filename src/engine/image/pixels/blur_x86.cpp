@@ -173,11 +173,17 @@ RD_TARGET_AVX2 void ColumnsAvx2(const TColumnPass& pass, const TGaussianTaps& ta
     int32_t n = 0;
     for (; n + 8 <= p.Count; n += 8)
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), ColumnBytesAvx2<kRadius>(rows, w, radius, n));
-    if (n < p.Count) {
-      alignas(16) uint8_t eight[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(eight), ColumnBytesAvx2<kRadius>(rows, w, radius, n));
-      __builtin_memcpy(out + n, eight, size_t(p.Count - n));
+    if (n == p.Count) continue;
+    // The last part: the eight bytes ending at Count again (the overlap is
+    // written twice with the same values), or a short row byte by byte.
+    if (p.Count >= 8) {
+      n = p.Count - 8;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), ColumnBytesAvx2<kRadius>(rows, w, radius, n));
+      continue;
     }
+    alignas(16) uint8_t eight[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(eight), ColumnBytesAvx2<kRadius>(rows, w, radius, 0));
+    for (int32_t k = 0; k < p.Count; ++k) out[k] = eight[k];
   }
 }
 
