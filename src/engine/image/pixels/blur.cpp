@@ -49,6 +49,14 @@ struct TRect {
   int32_t Left, Top, Width, Height;
 };
 
+// At least n elements of `v`, grown only: a blur of another size between
+// two shadows does not clear the memory again.
+template <class T>
+T* AtLeast(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 // The Gaussian's working memory, kept per thread between blurs so that
 // repeated shadows of a paint do not allocate; what a very large blur took
 // is given back afterwards.
@@ -64,13 +72,11 @@ struct TGaussianWork {
 
   // The vertical pass reads whole vectors: up to 8 floats beyond a row's last value.
   float* BlurredRowsFor(size_t row_floats, int32_t height) {
-    BlurredRows.resize(row_floats * size_t(height) + 8);
-    return BlurredRows.data();
+    return AtLeast(BlurredRows, row_floats * size_t(height) + 8);
   }
 
   TColumnPass ColumnPass(size_t row_floats, int32_t count, int32_t height, uint8_t* out, ptrdiff_t out_stride) {
-    TapRows.resize(Weights.size() * 2 - 1);
-    return {BlurredRows.data(), row_floats, count, height, out, out_stride, TapRows.data()};
+    return {BlurredRows.data(), row_floats, count, height, out, out_stride, AtLeast(TapRows, Weights.size() * 2 - 1)};
   }
 
   static constexpr size_t kKept = size_t(1) << 20;
@@ -95,16 +101,15 @@ void GaussianAllChannels(const TPixelView& pixels, const TRect& r, TGaussianWork
                          const TGaussianKernels& kernels) {
   const TGaussianTaps taps = work.Taps();
   const size_t row_floats = 4 * size_t(r.Width);
-  std::vector<float>& ext = work.Ext;
   float* rows = work.BlurredRowsFor(row_floats, r.Height);
-  ext.resize(4 * (size_t(r.Width) + 2 * size_t(taps.Radius)));
+  float* ext = AtLeast(work.Ext, 4 * (size_t(r.Width) + 2 * size_t(taps.Radius)));
   for (int32_t y = 0; y < r.Height; ++y) {
     const uint8_t* row = pixels.Row(r.Top + y) + 4 * size_t(r.Left);
     for (int32_t k = -taps.Radius; k < r.Width + taps.Radius; ++k) {
       const uint8_t* p = row + 4 * size_t(std::clamp(k, 0, r.Width - 1));
       for (int c = 0; c < 4; ++c) ext[4 * size_t(k + taps.Radius) + size_t(c)] = float(p[c]);
     }
-    kernels.Row(ext.data() + 4 * size_t(taps.Radius), rows + row_floats * size_t(y), r.Width, taps.Weights,
+    kernels.Row(ext + 4 * size_t(taps.Radius), rows + row_floats * size_t(y), r.Width, taps.Weights,
                 taps.Radius);
   }
   kernels.Columns(
@@ -121,16 +126,15 @@ void GaussianOneChannel(const TByteRows& from, uint8_t* out, ptrdiff_t out_strid
   const TGaussianTaps taps = work.Taps();
   const size_t row_floats = (size_t(from.Width) + 7) & ~size_t(7);
   float* rows = work.BlurredRowsFor(row_floats, from.Height);
-  work.Ext.resize(kExtRows * (row_floats + 2 * size_t(taps.Radius)));
-  kernels.RowsSingle(from, {rows, row_floats, work.Ext.data()}, taps);
+  float* ext = AtLeast(work.Ext, kExtRows * (row_floats + 2 * size_t(taps.Radius)));
+  kernels.RowsSingle(from, {rows, row_floats, ext}, taps);
   kernels.Columns(work.ColumnPass(row_floats, from.Width, from.Height, out, out_stride), taps);
 }
 
 // The alpha of 32-bit pixels, gathered into a plane, blurred there and put back.
 void GaussianAlpha(const TPixelView& pixels, const TRect& r, TGaussianWork& work, const TGaussianKernels& kernels) {
   const size_t width = size_t(r.Width);
-  work.Channel.resize(width * size_t(r.Height));
-  uint8_t* plane = work.Channel.data();
+  uint8_t* plane = AtLeast(work.Channel, width * size_t(r.Height));
   for (int32_t y = 0; y < r.Height; ++y) {
     const uint8_t* p = pixels.Row(r.Top + y) + 4 * size_t(r.Left) + 3;
     for (size_t x = 0; x < width; ++x) plane[width * size_t(y) + x] = p[4 * x];
