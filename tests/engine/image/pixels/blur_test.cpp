@@ -47,7 +47,8 @@ std::vector<uint8_t> PlainGaussian(const std::vector<uint8_t>& channel, int32_t 
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
       float acc = across[index(x, y)] * w[0];
-      for (int32_t j = 1; j <= radius; ++j) acc = acc + (across[index(x, y - j)] + across[index(x, y + j)]) * w[size_t(j)];
+      for (int32_t j = 1; j <= radius; ++j)
+        acc = acc + (across[index(x, y - j)] + across[index(x, y + j)]) * w[size_t(j)];
       out[index(x, y)] = uint8_t(std::clamp(int32_t(acc + 0.5f), 0, 255));
     }
   return out;
@@ -224,29 +225,32 @@ TEST(Blur, GaussianEqualsThePlainSums) {
       random.Fill(plane.data(), plane.size());
       std::vector<uint8_t> expected = plane, channel(size_t(width) * size_t(height));
       uint8_t* origin = plane.data() + size_t(margin) * size_t(stride) + size_t(margin);
-      for (int32_t y = 0; y < height; ++y) std::memcpy(&channel[size_t(y) * size_t(width)], origin + y * stride, size_t(width));
+      for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&channel[size_t(y) * size_t(width)], origin + y * stride, size_t(width));
       const std::vector<uint8_t> blurred = PlainGaussian(channel, width, height, passes);
       for (int32_t y = 0; y < height; ++y)
-        std::memcpy(expected.data() + (origin - plane.data()) + y * stride, &blurred[size_t(y) * size_t(width)], size_t(width));
+        std::memcpy(expected.data() + (origin - plane.data()) + y * stride, &blurred[size_t(y) * size_t(width)],
+                    size_t(width));
       BlurPlane({plane.data(), stride}, margin, margin, width, height, passes, TBlurKernel::Gaussian);
-      ASSERT_EQ(plane, expected) << SimdLevelName(level) << " plane " << width << " x " << height << " passes " << passes;
+      ASSERT_EQ(plane, expected) << SimdLevelName(level) << " plane " << width << " x " << height << " passes "
+                                 << passes;
 
       // The same channel as each of the four of 32-bit pixels (never all black).
       TGuardedPicture picture(width, height, TPixelLayout::Bgra32, 4 * random.Below(2));
       for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
           for (int32_t c = 0; c < 4; ++c)
-            picture.View.Row(y)[4 * x + c] = uint8_t(channel[size_t(y) * size_t(width) + size_t(x)] ^ (c == 0 ? 0 : 0x55 * c));
+            picture.View.Row(y)[4 * x + c] = uint8_t(channel[size_t(y) * size_t(width) + size_t(x)] ^ (0x55 * c));
       BlurPixels(picture.View, {}, 0, 0, 0, 0, passes, TBlurKernel::Gaussian);
       for (int32_t c = 0; c < 4; ++c) {
         std::vector<uint8_t> one(channel.size());
-        for (size_t i = 0; i < one.size(); ++i) one[i] = uint8_t(channel[i] ^ (c == 0 ? 0 : 0x55 * c));
+        for (size_t i = 0; i < one.size(); ++i) one[i] = uint8_t(channel[i] ^ (0x55 * c));
         const std::vector<uint8_t> want = PlainGaussian(one, width, height, passes);
         for (int32_t y = 0; y < height; ++y)
           for (int32_t x = 0; x < width; ++x)
             ASSERT_EQ(picture.View.Row(y)[4 * x + c], want[size_t(y) * size_t(width) + size_t(x)])
-                << SimdLevelName(level) << " pixels " << width << " x " << height << " passes " << passes << " channel "
-                << c << " at " << x << ", " << y;
+                << SimdLevelName(level) << " pixels " << width << " x " << height << " passes " << passes
+                << " channel " << c << " at " << x << ", " << y;
       }
     }
   }
