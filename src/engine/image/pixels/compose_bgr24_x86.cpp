@@ -30,6 +30,7 @@ RD_TARGET_SSE2 inline void Store12(uint8_t* p, __m128i v) {
 // Four or eight pixels' bytes, four pixels' 12 in each 128-bit half.
 RD_TARGET_SSE2 inline __m128i LoadBgrPixels(const uint8_t* p, __m128i) { return Load12(p); }
 RD_TARGET_SSE2 inline void StoreBgrPixels(uint8_t* p, __m128i v) { Store12(p, v); }
+#if RD_GENERIC_AVX2
 RD_TARGET_AVX2 inline __m256i LoadBgrPixels(const uint8_t* p, __m256i) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(Load12(p)), Load12(p + 12), 1);
 }
@@ -37,6 +38,7 @@ RD_TARGET_AVX2 inline void StoreBgrPixels(uint8_t* p, __m256i v) {
   Store12(p, _mm256_castsi256_si128(v));
   Store12(p + 12, _mm256_extracti128_si256(v, 1));
 }
+#endif
 
 // In each 128-bit half: four pixels' 12 bytes made 32-bit pixels (alpha
 // bytes 0), and the colour bytes of four 32-bit pixels put back in 12.
@@ -46,6 +48,7 @@ RD_TARGET_SSSE3 inline __m128i WidenBgr(__m128i v) {
 RD_TARGET_SSSE3 inline __m128i NarrowBgr(__m128i v) {
   return _mm_shuffle_epi8(v, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
 }
+#if RD_GENERIC_AVX2
 RD_TARGET_AVX2 inline __m256i WidenBgr(__m256i v) {
   return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
                                                  -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
@@ -54,6 +57,7 @@ RD_TARGET_AVX2 inline __m256i NarrowBgr(__m256i v) {
   return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1,
                                                  2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
 }
+#endif
 
 // The whole vectors of source pixels from pixel `i` on; returns the pixel
 // after the last one done.

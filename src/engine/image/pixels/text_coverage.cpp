@@ -75,6 +75,7 @@ TPixelBounds MarkedBounds(int32_t height, Row&& row) {
   return bounds.Bounds();
 }
 
+#if RD_GENERIC_AVX2
 // The AVX2 variants look each touched pixel's result up by its grey value.
 // The table depends on the text's colour, alpha and quality alone, so the
 // thread keeps the last one (a paint draws many texts alike), held by one
@@ -98,6 +99,7 @@ void FillCoverageTable(uint32_t* values, const TCoverageSetup& setup) {
     values[grey] = CoverageOfPixel(pixel, setup);
   }
 }
+#endif
 
 }  // namespace
 
@@ -113,6 +115,7 @@ TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool ant
     row_ = CoverageRowSse2;
     over_ = CoverageOverRowSse2;
   }
+#if RD_GENERIC_AVX2
   if (ActiveSimdLevel() >= TSimdLevel::Avx2) {
     TCoverageTable& kept = ThreadCoverageTable();
     if (kept.InUse) {
@@ -132,10 +135,9 @@ TBlackTextRows::TBlackTextRows(uint32_t text_color, uint8_t text_alpha, bool ant
       setup_.Table = kept.Values;
     }
     row_ = CoverageRowAvx2;
-#if RD_GENERIC_AVX2
     over_ = CoverageOverRowAvx2;
-#endif
   }
+#endif
 #endif
 }
 

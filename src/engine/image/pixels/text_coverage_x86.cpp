@@ -68,6 +68,7 @@ RD_ALWAYS_INLINE V CoverageOf(V pixels, const TCoverageSetup& setup) {
 RD_TARGET_SSE2 inline __m128i CoverageOfBlock(__m128i pixels, const TCoverageSetup& setup) {
   return CoverageOf(pixels, setup);
 }
+#if RD_GENERIC_AVX2
 RD_TARGET_AVX2 inline __m256i CoverageOfBlock(__m256i pixels, const TCoverageSetup& setup) {
   const __m256i byte = _mm256_set1_epi32(0xFF);
   const __m256i red = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
@@ -83,6 +84,7 @@ RD_TARGET_AVX2 inline __m256i CoverageOfBlock(__m256i pixels, const TCoverageSet
   }
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(setup.Table), grey, 4);
 }
+#endif
 
 // Premultiplied text over `under` at full opacity, as ComposeRow composes
 // it: each channel text + Mul[under][255 - a], `under` kept where a is 0.
@@ -227,99 +229,82 @@ RD_TARGET_AVX2 void ShadowOverRowAvx2(const uint8_t* alpha, uint8_t* pixels, int
 }
 #endif
 
-// Four pixels at a time: untouched ones give 0, black ones the full
-// result, and only groups with other greys are converted pixel by pixel.
-RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
-                                    TTextRowSpans& marks) {
-  const __m128i untouched = _mm_set1_epi32(-1);
-  const __m128i colour_bits = _mm_set1_epi32(0x00FFFFFF);
-  const __m128i full = _mm_set1_epi32(int32_t(setup.Full));
-  const uint32_t full_alpha = setup.Full >> 24 ? 0xF : 0;
-  int32_t x = 0;
-  for (; x + 4 <= width; x += 4) {
-    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x)));
-    const uint32_t left = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, untouched))));
-    uint8_t* out = into + 4 * size_t(x);
-    if (left == 0xF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_setzero_si128());
-      continue;
-    }
-    const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(pixels, colour_bits), _mm_setzero_si128());
-    const uint32_t black_bits = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(black)));
-    const uint32_t touched = ~left & 0xF;
-    uint32_t alpha = black_bits & full_alpha;
-    if ((touched & ~black_bits) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_and_si128(black, full));
-    } else {
-      const __m128i results = CoverageOf(pixels, setup);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), results);
-      const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
-      alpha = ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF;
-    }
-    Mark(marks.First, marks.Last, x, alpha);
-  }
-  if (x < width) {
-    TTextRowSpans tail;
-    CoverageRowPortable(drawn + 4 * size_t(x), into + 4 * size_t(x), width - x, setup, tail);
-    if (tail.First >= 0) {
-      if (marks.First < 0) marks.First = x + tail.First;
-      marks.Last = x + tail.Last;
-    }
-  }
+namespace {
+
+// Adds the marks of a row's tail, which a narrower kernel did from `x` on.
+void MarkTail(TTextRowSpans& marks, int32_t x, const TTextRowSpans& tail) {
+  if (tail.First < 0) return;
+  if (marks.First < 0) marks.First = x + tail.First;
+  marks.Last = x + tail.Last;
 }
 
-// Eight pixels at a time, as the SSE2 variant takes four; the last ones go
-// to it.
-RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
-                                    TTextRowSpans& marks) {
-  const __m256i untouched = _mm256_set1_epi32(-1);
-  const __m256i colour_bits = _mm256_set1_epi32(0x00FFFFFF);
-  const __m256i full = _mm256_set1_epi32(int32_t(setup.Full));
-  const uint32_t full_alpha = setup.Full >> 24 ? 0xFF : 0;
+// The lanes of a comparison's result, one bit each.
+RD_TARGET_SSE2 inline uint32_t LaneBits(__m128i mask) { return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(mask))); }
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 inline uint32_t LaneBits(__m256i mask) {
+  return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(mask)));
+}
+#endif
+
+// The whole vectors of CoverageRow, four or eight pixels at a time:
+// untouched ones give 0, black ones the full result, and only blocks with
+// other greys are converted. Returns how many pixels it did.
+template <class V>
+RD_ALWAYS_INLINE int32_t CoverageVectors(const uint8_t* drawn, uint8_t* into, int32_t width,
+                                         const TCoverageSetup& setup, TTextRowSpans& marks) {
+  constexpr int32_t kPixels = int32_t(sizeof(V) / 4);
+  constexpr uint32_t kAllLanes = (1u << kPixels) - 1;
+  const V untouched = Set1Epi32<V>(-1);
+  const V colour_bits = Set1Epi32<V>(0x00FFFFFF);
+  const V full = Set1Epi32<V>(int32_t(setup.Full));
+  const uint32_t full_alpha = setup.Full >> 24 ? kAllLanes : 0;
   int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn + 4 * size_t(x)));
-    const uint32_t left = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(pixels, untouched))));
+  for (; x + kPixels <= width; x += kPixels) {
+    const V pixels = LoadVector<V>(drawn + 4 * size_t(x));
+    const uint32_t left = LaneBits(CmpeqEpi32(pixels, untouched));
     uint8_t* out = into + 4 * size_t(x);
-    if (left == 0xFF) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256());
+    if (left == kAllLanes) {
+      StoreVector(out, Zero<V>());
       continue;
     }
-    const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(pixels, colour_bits), _mm256_setzero_si256());
-    const uint32_t black_bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(black)));
-    const uint32_t touched = ~left & 0xFF;
+    const V black = CmpeqEpi32(And(pixels, colour_bits), Zero<V>());
+    const uint32_t black_bits = LaneBits(black);
+    const uint32_t touched = ~left & kAllLanes;
     uint32_t alpha = black_bits & full_alpha;
     if ((touched & ~black_bits) == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(black, full));
+      StoreVector(out, And(black, full));
     } else {
-#if RD_GENERIC_AVX2
-      const __m256i results = CoverageOfBlock(pixels, setup);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), results);
-      const __m256i no_alpha = _mm256_cmpeq_epi32(_mm256_srli_epi32(results, 24), _mm256_setzero_si256());
-      alpha = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(no_alpha))) & 0xFF;
-#else
-      alpha = 0;
-      for (int32_t half = 0; half < 2; ++half) {
-        const __m128i results =
-            CoverageOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x + 4 * half))), setup);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * half), results);
-        const __m128i no_alpha = _mm_cmpeq_epi32(_mm_srli_epi32(results, 24), _mm_setzero_si128());
-        alpha |= (~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(no_alpha))) & 0xF) << (4 * half);
-      }
-#endif
+      const V results = CoverageOfBlock(pixels, setup);
+      StoreVector(out, results);
+      alpha = ~LaneBits(CmpeqEpi32(SrliEpi32<24>(results), Zero<V>())) & kAllLanes;
     }
     Mark(marks.First, marks.Last, x, alpha);
   }
-  if (x < width) {
-    TTextRowSpans tail;
-    _mm256_zeroupper();  // the rest is not VEX-encoded
-    CoverageRowSse2(drawn + 4 * size_t(x), into + 4 * size_t(x), width - x, setup, tail);
-    if (tail.First >= 0) {
-      if (marks.First < 0) marks.First = x + tail.First;
-      marks.Last = x + tail.Last;
-    }
-  }
+  return x;
 }
+
+}  // namespace
+
+RD_TARGET_SSE2 void CoverageRowSse2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                                    TTextRowSpans& marks) {
+  const int32_t done = CoverageVectors<__m128i>(drawn, into, width, setup, marks);
+  if (done == width) return;
+  TTextRowSpans tail;
+  CoverageRowPortable(drawn + 4 * size_t(done), into + 4 * size_t(done), width - done, setup, tail);
+  MarkTail(marks, done, tail);
+}
+
+#if RD_GENERIC_AVX2
+RD_TARGET_AVX2 void CoverageRowAvx2(const uint8_t* drawn, uint8_t* into, int32_t width, const TCoverageSetup& setup,
+                                    TTextRowSpans& marks) {
+  const int32_t done = CoverageVectors<__m256i>(drawn, into, width, setup, marks);
+  if (done == width) return;
+  TTextRowSpans tail;
+  _mm256_zeroupper();  // the rest is not VEX-encoded
+  CoverageRowSse2(drawn + 4 * size_t(done), into + 4 * size_t(done), width - done, setup, tail);
+  MarkTail(marks, done, tail);
+}
+#endif
 
 // Four pixels at a time: untouched ones compared at once, their shape bytes
 // from a table.
@@ -328,19 +313,14 @@ RD_TARGET_SSE2 void ShapeRowSse2(const uint8_t* drawn, uint8_t* shape, int32_t w
   int32_t x = 0;
   for (; x + 4 <= width; x += 4) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(drawn + 4 * size_t(x)));
-    const uint32_t touched =
-        ~uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, untouched)))) & 0xF;
+    const uint32_t touched = ~LaneBits(_mm_cmpeq_epi32(pixels, untouched)) & 0xF;
     std::memcpy(shape + x, &kShapeBytes[touched], 4);
     Mark(marks.First, marks.Last, x, touched);
   }
-  if (x < width) {
-    TTextRowSpans tail;
-    ShapeRowPortable(drawn + 4 * size_t(x), shape + x, width - x, tail);
-    if (tail.First >= 0) {
-      if (marks.First < 0) marks.First = x + tail.First;
-      marks.Last = x + tail.Last;
-    }
-  }
+  if (x == width) return;
+  TTextRowSpans tail;
+  ShapeRowPortable(drawn + 4 * size_t(x), shape + x, width - x, tail);
+  MarkTail(marks, x, tail);
 }
 
 #endif
