@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/image/picture/image_dc_registry_win.h"
 #include "engine/image/picture/png_image_win.h"
+#include "engine/image/pixels/kept_block.h"
 
 namespace {
 
@@ -222,7 +224,6 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
   if (!VisibleRects(dc, bits, device, rects)) return false;
   GdiFlush();
   SettleOrientation(dc, bits, rects);
-  std::vector<uint8_t> own_copy;
   for (const RECT& r : rects) {
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) continue;
@@ -234,16 +235,14 @@ bool ForEachVisiblePiece(HDC dc, const TDeviceBits& reached, const RECT& logical
       continue;
     }
     // 24-bit bitmaps, for work that takes 32-bit pieces only: it works on an
-    // opaque 32-bit copy whose colours go back.
-    // The 32-bit copies of 24-bit pieces: small ones in the thread's own
-    // block, kept between draws so that icons draw without allocating
-    // (declared here: every pass by a thread-local costs a look-up).
+    // opaque 32-bit copy whose colours go back. Small copies use the
+    // thread's kept block, so that icons draw without allocating (declared
+    // here: every pass by a thread-local costs a look-up).
     constexpr size_t kKeptCopyBytes = 256 * 1024;
-    thread_local std::vector<uint8_t> kept_copy;
-    const size_t bytes = 4 * size_t(w) * size_t(h);
-    std::vector<uint8_t>& copy = bytes <= kKeptCopyBytes ? kept_copy : own_copy;
-    if (copy.size() < bytes) copy.resize(bytes);
-    const TPixelView piece{copy.data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
+    thread_local TKeptBlock kept_copy;
+    const TBlockLease copy(kept_copy, 4 * size_t(w) * size_t(h), kKeptCopyBytes);
+    if (!copy.Data()) throw std::bad_alloc();
+    const TPixelView piece{copy.Data(), w, h, 4 * ptrdiff_t(w), TPixelLayout::Bgra32};
     // Whole 4-byte moves but for each row's last pixel, which may end the
     // bitmap: on the way back the byte a move puts past a pixel is written
     // over by the next pixel's.
